@@ -1,0 +1,23 @@
+#pragma once
+// Resource paths ("GameAssets", "Videos/1_1_intro", "Sounds/pin_pull") name files under the content
+// folder without their extension.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace by::resources {
+
+// The content folder: $BORANYELLI_CONTENT, else next to the binary (build tree), else the install tree.
+std::filesystem::path find_content_root();
+void set_root(std::filesystem::path root);
+const std::filesystem::path& root();
+
+// The file for a resource path, whatever its extension; `preferred` extensions are tried first
+// (".json" for templates, ".png" and ".svg" for pictures, ...). A miss is std::nullopt.
+std::optional<std::filesystem::path> resolve(const std::string& resource_path,
+                                             const std::vector<std::string>& preferred = {});
+// The resource path of a content file ("Sounds/pin_pull" for <root>/Sounds/pin_pull.ogg).
+std::string resource_path_of(const std::filesystem::path& file);
+
+} // namespace by::resources
