@@ -1,0 +1,38 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace by::runtime {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path data_dir; // empty: the user's data folder
+    std::uint64_t seed = 1;
+    bool seed_given = false;
+    double dt = 1.0 / 60.0;
+    int width = 1080;
+    int height = 1920;
+    bool size_given = false;
+    std::filesystem::path script;
+    std::string trace; // a file, "-" for standard output, empty for none
+    bool ads_fill = true;
+    double ad_seconds = 3.0;
+    std::string scene;
+    // `boranyelli store ...`
+    bool store_command = false;
+    std::vector<std::string> store_args;
+};
+
+struct ParseResult {
+    std::optional<Options> options; // empty: exit with `exit_code`
+    int exit_code = 0;
+};
+
+// Parses argv; prints help or the error (naming the option) itself. Errors give exit code 2.
+ParseResult parse_options(int argc, char** argv);
+
+} // namespace by::runtime

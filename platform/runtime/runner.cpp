@@ -1,0 +1,289 @@
+#include "runner.h"
+
+#include "scenario.h"
+#include "trace_file.h"
+
+#include "core/engine.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/resources.h"
+#include "core/scene_file.h"
+#include "core/trace.h"
+#include "store/store.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace by::runtime {
+namespace {
+
+using Json = trace::Json;
+
+class BareFrontend : public Frontend {
+public:
+    std::optional<std::string> pointer(Phase, float, float) override { return none(); }
+    std::optional<std::string> touch(int, Phase, float, float) override { return none(); }
+    std::optional<std::string> wheel(float) override { return none(); }
+    std::optional<std::string> key(const std::string&, bool) override { return none(); }
+    std::optional<std::string> press_point(SceneObject&, float&, float&) override { return none(); }
+    std::optional<std::string> shot(const std::filesystem::path&) override {
+        return std::string("this build has no drawing module");
+    }
+    std::optional<std::string> ads(bool) override { return std::string("this build has no ad SDK"); }
+    std::optional<std::string> ad(const std::string&) override { return std::string("this build has no ad SDK"); }
+
+private:
+    static std::optional<std::string> none() { return std::string("this build has no input module"); }
+};
+
+Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json dump_objects(const Engine& engine) {
+    Json objects = Json::array();
+    engine.visit_all([&](SceneObject& o) {
+        Json comps = Json::array();
+        for (auto& c : o.components()) {
+            Json cj = Json::object();
+            cj["type"] = c->type_name();
+            cj["enabled"] = c->enabled();
+            c->describe_state(cj);
+            comps.push_back(std::move(cj));
+        }
+        objects.push_back({{"path", o.path()},
+                           {"self", o.active_self()},
+                           {"active", o.active_in_scene()},
+                           {"pos", vec(o.position())},
+                           {"local", vec(o.local_position)},
+                           {"rot", o.rotation()},
+                           {"scale", vec(o.local_scale)},
+                           {"components", std::move(comps)}});
+    });
+    return objects;
+}
+
+Json dump_store() {
+    Json store = Json::object();
+    for (auto& e : by::store::current().entries()) {
+        if (auto* i = std::get_if<std::int32_t>(&e.value)) store[e.key] = *i;
+        else store[e.key] = std::get<std::string>(e.value);
+    }
+    return store;
+}
+
+// Plays a scenario: commands run in order in the frame the script has reached; `wait` and `frames`
+// let frames pass.
+class ScenarioPlayer {
+public:
+    ScenarioPlayer(std::vector<Command> commands, Engine& engine, Frontend& frontend)
+        : commands_(std::move(commands)), engine_(engine), frontend_(frontend) {}
+
+    // Runs commands up to the next wait; false when the script is over.
+    bool advance() {
+        while (next_ < commands_.size()) {
+            const Command& c = commands_[next_++];
+            if (c.kind == Command::Kind::wait) {
+                seconds_left_ = c.number;
+                return true;
+            }
+            if (c.kind == Command::Kind::frames) {
+                frames_left_ = c.count;
+                return true;
+            }
+            execute(c);
+            if (engine_.has_quit()) return false;
+        }
+        return false;
+    }
+
+    // Whether the current wait is still running after a frame of `dt` seconds.
+    bool waiting() const { return frames_left_ > 0 || seconds_left_ > 1e-9; }
+    void frame_done(double dt) {
+        if (frames_left_ > 0) --frames_left_;
+        else seconds_left_ -= dt;
+        auto due = std::move(follow_ups_);
+        follow_ups_.clear();
+        for (auto& fn : due) fn();
+    }
+
+private:
+    void skip(const std::string& target, const std::string& reason) {
+        trace::emit("skip", {{"target", target}, {"reason", reason}});
+    }
+    void report(const Command& c, const std::optional<std::string>& refusal) {
+        if (refusal) skip(c.text, *refusal);
+    }
+    static Phase phase_of(const std::string& w) { return w == "down" ? Phase::down : w == "up" ? Phase::up : Phase::move; }
+
+    void execute(const Command& c) {
+        using K = Command::Kind;
+        switch (c.kind) {
+        case K::press: press(c.words[0]); break;
+        case K::tap:
+            if (auto no = frontend_.pointer(Phase::down, c.x, c.y)) return report(c, no);
+            follow_ups_.push_back([this, c] { frontend_.pointer(Phase::up, c.x, c.y); });
+            break;
+        case K::pointer: report(c, frontend_.pointer(phase_of(c.words[0]), c.x, c.y)); break;
+        case K::touch: report(c, frontend_.touch(c.id, phase_of(c.words[1]), c.x, c.y)); break;
+        case K::wheel:
+            if (auto no = frontend_.wheel(static_cast<float>(c.number))) return report(c, no);
+            follow_ups_.push_back([this] { frontend_.wheel(0); });
+            break;
+        case K::key:
+            if (auto no = frontend_.key(c.words[0], true)) return report(c, no);
+            follow_ups_.push_back([this, name = c.words[0]] { frontend_.key(name, false); });
+            break;
+        case K::ads: report(c, frontend_.ads(c.words[0] == "fill")); break;
+        case K::ad: report(c, frontend_.ad(c.words[0])); break;
+        case K::store_set:
+            if (c.words[1] == "int") by::store::current().set_int(c.words[0], std::stoi(c.words[2]));
+            else by::store::current().set_string(c.words[0], c.words[2]);
+            break;
+        case K::store_delete: by::store::current().delete_key(c.words[0]); break;
+        case K::shot:
+            if (auto no = frontend_.shot(c.words[0])) report(c, no);
+            else trace::emit("shot", {{"file", c.words[0]}});
+            break;
+        case K::dump: trace::emit("dump", {{"objects", dump_objects(engine_)}, {"store", dump_store()}}); break;
+        case K::quit: engine_.quit_now(); break;
+        case K::wait:
+        case K::frames: break;
+        }
+    }
+
+    void press(const std::string& target) {
+        SceneObject* o = target.starts_with("/") ? engine_.find_path(target) : engine_.find(target);
+        if (!o) {
+            skip(target, target.starts_with("/") ? "no object at this path" : "no active object of this name");
+            return;
+        }
+        if (!o->active_in_scene()) {
+            skip(target, "inactive");
+            return;
+        }
+        float x = 0, y = 0;
+        if (auto no = frontend_.press_point(*o, x, y)) {
+            skip(target, *no);
+            return;
+        }
+        frontend_.pointer(Phase::down, x, y);
+        follow_ups_.push_back([this, x, y] { frontend_.pointer(Phase::up, x, y); });
+        trace::emit("press", {{"target", target}});
+    }
+
+    std::vector<Command> commands_;
+    std::size_t next_ = 0;
+    Engine& engine_;
+    Frontend& frontend_;
+    long long frames_left_ = 0;
+    double seconds_left_ = 0;
+    std::vector<std::function<void()>> follow_ups_;
+};
+
+int fail(const std::string& message) {
+    std::cerr << "boranyelli: " << message << "\n";
+    return 2;
+}
+
+int run_game(const Options& options, const Setup& setup) {
+    TraceFile trace_file;
+    if (!options.trace.empty()) {
+        std::string error;
+        if (!trace_file.open(options.trace, error)) return fail(error);
+    }
+
+    resources::set_root(resources::find_content_root());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources::root(), ec))
+        return fail("content folder not found at " + resources::root().string() +
+                    " (build the game first, or set BORANYELLI_CONTENT)");
+
+    if (setup.register_types) setup.register_types();
+    std::vector<std::string> build_list;
+    std::vector<Command> script;
+    try {
+        build_list = content::read_build_list();
+        content::check_all(build_list);
+        if (!options.script.empty()) script = parse_scenario(options.script);
+    } catch (const ContentFileError& e) {
+        return fail(e.what());
+    } catch (const ScenarioError& e) {
+        return fail(e.what());
+    }
+    const std::string first_scene = options.scene.empty() ? (build_list.empty() ? "" : build_list[0]) : options.scene;
+    if (std::find(build_list.begin(), build_list.end(), first_scene) == build_list.end())
+        return fail("--scene: no scene named \"" + first_scene + "\" in content/scenes/build.json");
+
+    const auto data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    try {
+        by::store::open(data_dir);
+    } catch (const std::exception& e) {
+        return fail(std::string("cannot open the saved progress in ") + data_dir.string() + ": " + e.what());
+    }
+
+    // Headless runs never read the clock: without --seed they use a fixed seed.
+    random().seed(options.seed_given || options.headless
+                      ? options.seed
+                      : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    int code = 0;
+    {
+        Engine engine;
+        engine.set_build_list(build_list);
+        std::unique_ptr<Frontend> frontend = setup.install ? setup.install(engine, options) : make_bare_frontend();
+        if (!frontend) return fail("the window cannot open in this build; run with --headless");
+        ScenarioPlayer player(std::move(script), engine, *frontend);
+        try {
+            engine.start_in_scene(first_scene);
+        } catch (const ContentFileError& e) {
+            return fail(e.what());
+        }
+
+        if (options.headless) {
+            while (player.advance() && !engine.has_quit()) {
+                while (player.waiting() && !engine.has_quit()) {
+                    engine.frame(options.dt);
+                    player.frame_done(options.dt);
+                }
+            }
+        } else {
+            using clock = std::chrono::steady_clock;
+            auto last = clock::now();
+            bool scripted = player.advance();
+            while (!engine.has_quit()) {
+                if (frontend->pump_window()) break;
+                const auto now = clock::now();
+                const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+                last = now;
+                engine.frame(dt);
+                if (scripted) {
+                    player.frame_done(dt);
+                    if (!player.waiting()) scripted = player.advance();
+                    if (!scripted && !options.script.empty()) break;
+                }
+                std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
+            }
+        }
+        if (!engine.has_quit()) engine.quit_now();
+        frontend.reset();
+    }
+    by::store::close();
+    return code;
+}
+
+} // namespace
+
+std::unique_ptr<Frontend> make_bare_frontend() { return std::make_unique<BareFrontend>(); }
+
+int run(int argc, char** argv, const Setup& setup) {
+    ParseResult parsed = parse_options(argc, argv);
+    if (!parsed.options) return parsed.exit_code;
+    const Options& options = *parsed.options;
+    if (options.store_command) {
+        const auto dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+        return by::store::run_command(options.store_args, dir, std::cout, std::cerr);
+    }
+    return run_game(options, setup);
+}
+
+} // namespace by::runtime
