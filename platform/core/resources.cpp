@@ -19,11 +19,12 @@ fs::path executable_dir() {
 fs::path find_content_root() {
     if (const char* env = std::getenv("BORANYELLI_CONTENT"); env && *env) return fs::path(env);
     const fs::path dir = executable_dir();
-    for (const fs::path& candidate : {dir / "content", dir / ".." / "content", dir / ".." / "share" / "boranyelli" / "content"}) {
+    // The build tree mirrors the install tree: <bin>/share/boranyelli/content and <prefix>/share/...
+    for (const fs::path& candidate : {dir / "share" / "boranyelli" / "content", dir / ".." / "share" / "boranyelli" / "content"}) {
         std::error_code ec;
         if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
     }
-    return dir / "content";
+    return dir / "share" / "boranyelli" / "content";
 }
 
 void set_root(fs::path r) { content_root = std::move(r); }

@@ -8,7 +8,8 @@
 
 namespace by::resources {
 
-// The content folder: $BORANYELLI_CONTENT, else next to the binary (build tree), else the install tree.
+// The content folder: $BORANYELLI_CONTENT, else share/boranyelli/content beside the binary (the build
+// tree) or beside its folder (the install tree).
 std::filesystem::path find_content_root();
 void set_root(std::filesystem::path root);
 const std::filesystem::path& root();
