@@ -48,6 +48,7 @@ ParseResult parse_options(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "store") return parse_store(argc, argv, o);
 
     CLI::App app{"Boran & Yelli: a game of video chapters and physics puzzles.", "boranyelli"};
+    app.get_formatter()->column_width(46);
     std::string size_text, ads_text = "fill";
     app.add_flag("--headless", o.headless, "Run without a window or audio device; each frame lasts --dt seconds");
     app.add_option("--data-dir", o.data_dir,

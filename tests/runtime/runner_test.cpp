@@ -124,6 +124,20 @@ TEST_F(Runner, SameSeedSameTraceOtherSeedOtherDraw) {
     EXPECT_NE((*draw7)["text"], (*draw8)["text"]);
 }
 
+TEST_F(Runner, HelpListsEveryOptionOnOneLine) {
+    const std::string cmd = quote(BY_PROBE) + " --help >" + quote((dir / "help").string());
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    const std::string help = read(dir / "help");
+    for (const char* option : {"--headless", "--data-dir", "--seed", "--dt", "--size", "--script", "--trace", "--ads ",
+                               "--ad-seconds", "--scene"}) {
+        const auto at = help.find(std::string("  ") + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string line = help.substr(at, help.find('\n', at) - at);
+        EXPECT_GT(line.size(), 50u) << "no description on the option's line: " << line;
+    }
+    EXPECT_NE(help.find("boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear"), std::string::npos);
+}
+
 struct BadOption {
     std::vector<std::string> args;
     std::string message; // a part of the error text
