@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include "platform_frontend.h"
+
 #include "scenario.h"
 #include "trace_file.h"
 
@@ -19,23 +21,6 @@ namespace by::runtime {
 namespace {
 
 using Json = trace::Json;
-
-class BareFrontend : public Frontend {
-public:
-    std::optional<std::string> pointer(Phase, float, float) override { return none(); }
-    std::optional<std::string> touch(int, Phase, float, float) override { return none(); }
-    std::optional<std::string> wheel(float) override { return none(); }
-    std::optional<std::string> key(const std::string&, bool) override { return none(); }
-    std::optional<std::string> press_point(SceneObject&, float&, float&) override { return none(); }
-    std::optional<std::string> shot(const std::filesystem::path&) override {
-        return std::string("this build has no drawing module");
-    }
-    std::optional<std::string> ads(bool) override { return std::string("this build has no ad SDK"); }
-    std::optional<std::string> ad(const std::string&) override { return std::string("this build has no ad SDK"); }
-
-private:
-    static std::optional<std::string> none() { return std::string("this build has no input module"); }
-};
 
 Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
@@ -198,6 +183,7 @@ int run_game(const Options& options, const Setup& setup) {
         return fail("content folder not found at " + resources::root().string() +
                     " (build the game first, or set BORANYELLI_CONTENT)");
 
+    register_platform_types();
     if (setup.register_types) setup.register_types();
     std::vector<std::string> build_list;
     std::vector<Command> script;
@@ -230,8 +216,12 @@ int run_game(const Options& options, const Setup& setup) {
     {
         Engine engine;
         engine.set_build_list(build_list);
-        std::unique_ptr<Frontend> frontend = setup.install ? setup.install(engine, options) : make_bare_frontend();
-        if (!frontend) return fail("the window cannot open in this build; run with --headless");
+        std::unique_ptr<Frontend> frontend;
+        try {
+            frontend = make_platform_frontend(engine, options);
+        } catch (const std::exception& e) {
+            return fail(std::string("the window cannot open: ") + e.what() + " (run with --headless)");
+        }
         ScenarioPlayer player(std::move(script), engine, *frontend);
         try {
             engine.start_in_scene(first_scene);
@@ -272,8 +262,6 @@ int run_game(const Options& options, const Setup& setup) {
 }
 
 } // namespace
-
-std::unique_ptr<Frontend> make_bare_frontend() { return std::make_unique<BareFrontend>(); }
 
 int run(int argc, char** argv, const Setup& setup) {
     ParseResult parsed = parse_options(argc, argv);

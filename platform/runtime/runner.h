@@ -14,15 +14,10 @@ class Engine;
 namespace by::runtime {
 
 struct Setup {
-    // Adds every component type the content may name.
+    // Adds the game's component types; the engine modules' types are added by the runner.
     std::function<void()> register_types;
-    // Installs the frame systems of the modules and returns the frontend for this run.
-    std::function<std::unique_ptr<Frontend>(Engine&, const Options&)> install;
 };
 
 int run(int argc, char** argv, const Setup& setup);
-
-// A frontend for a run with no input or drawing modules: every such command is skipped.
-std::unique_ptr<Frontend> make_bare_frontend();
 
 } // namespace by::runtime

@@ -83,6 +83,18 @@ TEST_F(Runner, ScenarioRunsAndTraceRecordsIt) {
     ASSERT_NE(nope, nullptr);
     EXPECT_EQ((*nope)["reason"], "no object at this path");
 
+    // A press is a tap at the button: down now, up (the click) in the next frame.
+    const Json* play = find_event(events, "press", "target", "Play");
+    const Json* clicked = find_event(events, "log", "text", "clicked");
+    ASSERT_TRUE(play && clicked);
+    EXPECT_EQ((*clicked)["f"], (*play)["f"].get<int>() + 2);
+    const Json* locked = find_event(events, "skip", "target", "Settings");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ((*locked)["reason"], "not interactable");
+    int clicks = 0;
+    for (auto& e : events) clicks += e["ev"] == "log" && e["text"] == "clicked";
+    EXPECT_EQ(clicks, 1);
+
     const Json* dump = find_event(events, "dump");
     ASSERT_NE(dump, nullptr);
     EXPECT_EQ((*dump)["store"]["Level"], 3);
@@ -96,7 +108,7 @@ TEST_F(Runner, ScenarioRunsAndTraceRecordsIt) {
     EXPECT_TRUE(saw_hidden);
     // wait 0.05 s at 1/60 s a frame is three frames.
     EXPECT_EQ(events.back()["ev"], "dump");
-    EXPECT_EQ(events.back()["f"], 5);
+    EXPECT_EQ(events.back()["f"], 7);
 
     // The write went to the data folder and is there for the next run.
     std::ofstream(dir / "check.scenario") << "dump\n";

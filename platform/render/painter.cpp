@@ -1,0 +1,288 @@
+#include "painter.h"
+
+#include "fonts.h"
+#include "pictures.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace by::render {
+namespace {
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color sdl_color(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+// Whether a placed rectangle can touch the target at all, whatever its angle.
+bool visible(const Placement& p, Size target) {
+    const float cx = p.x + p.w * 0.5f, cy = p.y + p.h * 0.5f;
+    const float r = 0.5f * std::sqrt(p.w * p.w + p.h * p.h);
+    return cx + r >= 0 && cy + r >= 0 && cx - r <= target.w && cy - r <= target.h && p.w > 0.01f &&
+           p.h > 0.01f;
+}
+
+constexpr long long text_keep_frames = 120;
+
+} // namespace
+
+Painter::Painter(SDL_Renderer* renderer, Size size) : renderer_(renderer), size_(size) {
+    picture_generation_ = pictures::generation();
+}
+
+Painter::~Painter() {
+    drop_textures();
+}
+
+void Painter::drop_textures() {
+    for (auto& [s, t] : pictures_)
+        SDL_DestroyTexture(t);
+    pictures_.clear();
+    for (auto& [k, e] : texts_)
+        SDL_DestroyTexture(e.texture);
+    texts_.clear();
+    for (auto& [k, s] : streams_)
+        SDL_DestroyTexture(s.texture);
+    streams_.clear();
+}
+
+void Painter::begin_frame() {
+    ++frame_;
+    if (picture_generation_ != pictures::generation()) {
+        for (auto& [s, t] : pictures_)
+            SDL_DestroyTexture(t);
+        pictures_.clear();
+        picture_generation_ = pictures::generation();
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.used > text_keep_frames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Painter::clear(Color c) {
+    const SDL_Color k = sdl_color(c);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, 255);
+    SDL_Rect all{0, 0, size_.w, size_.h};
+    SDL_RenderFillRect(renderer_, &all);
+}
+
+SDL_Texture* Painter::texture_of(SDL_Surface* s) {
+    if (!s) return nullptr;
+    if (auto it = pictures_.find(s); it != pictures_.end()) return it->second;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    pictures_[s] = t;
+    return t;
+}
+
+void Painter::copy(SDL_Texture* t, int tw, int th, const Affine& m, const Rect& local, UvRect part,
+                   Color tint, bool flip_x, bool flip_y) {
+    if (!t || tint.a <= 0) return;
+    const Placement p = place(m, local);
+    if (!visible(p, size_)) return;
+    SDL_Rect src{static_cast<int>(std::lround(part.u0 * tw)), static_cast<int>(std::lround(part.v0 * th)), 0,
+                 0};
+    src.w = static_cast<int>(std::lround(part.u1 * tw)) - src.x;
+    src.h = static_cast<int>(std::lround(part.v1 * th)) - src.y;
+    if (src.w <= 0 || src.h <= 0) return;
+    const SDL_Color k = sdl_color(tint);
+    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(t, k.a);
+    const float angle = std::fmod(p.angle + 360.0f, 360.0f);
+    if (angle < 0.01f || angle > 359.99f) {
+        int flip = SDL_FLIP_NONE;
+        if (flip_x) flip |= SDL_FLIP_HORIZONTAL;
+        if (flip_y != p.mirrored) flip |= SDL_FLIP_VERTICAL;
+        const SDL_FRect dst{p.x, p.y, p.w, p.h};
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, t, &src, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Turned: two textured triangles. The software renderer rotates a copy through temporary surfaces,
+    // several times slower, and the corners carried by the map need no angle or mirror of their own.
+    float u0 = static_cast<float>(src.x) / tw, u1 = static_cast<float>(src.x + src.w) / tw;
+    float v0 = static_cast<float>(src.y) / th, v1 = static_cast<float>(src.y + src.h) / th;
+    if (flip_x) std::swap(u0, u1);
+    if (flip_y) std::swap(v0, v1);
+    const Vec2 q[4] = {m.apply({local.x0, local.y1}), m.apply({local.x1, local.y1}),
+                       m.apply({local.x1, local.y0}), m.apply({local.x0, local.y0})};
+    const SDL_Vertex v[4] = {{{q[0].x, q[0].y}, k, {u0, v0}},
+                             {{q[1].x, q[1].y}, k, {u1, v0}},
+                             {{q[2].x, q[2].y}, k, {u1, v1}},
+                             {{q[3].x, q[3].y}, k, {u0, v1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_RenderGeometry(renderer_, t, v, 4, idx, 6);
+}
+
+void Painter::draw_picture(const Picture& picture, const Affine& m, const Rect& local, Color tint,
+                           bool flip_x, bool flip_y, UvRect part) {
+    const Placement whole = place(m, local);
+    const float pw = whole.w / std::max(1e-6f, part.u1 - part.u0);
+    const float ph = whole.h / std::max(1e-6f, part.v1 - part.v0);
+    SDL_Surface* s = pictures::surface_for(picture, pw, ph);
+    if (!s) return;
+    copy(texture_of(s), s->w, s->h, m, local, part, tint, flip_x, flip_y);
+}
+
+void Painter::draw_picture_radial(const Picture* picture, const Affine& m, const Rect& local, Color tint,
+                                  float amount, bool clockwise) {
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0 || tint.a <= 0) return;
+    SDL_Texture* t = nullptr;
+    if (picture) {
+        const Placement whole = place(m, local);
+        t = texture_of(pictures::surface_for(*picture, whole.w, whole.h));
+        if (!t) return;
+    }
+    // A fan from the centre: its rim runs along the rectangle's edge, with a vertex at every corner passed,
+    // so each triangle lies inside the rectangle.
+    const Vec2 c = local.center();
+    const float hw = local.width() * 0.5f, hh = local.height() * 0.5f;
+    auto rim = [&](float turn) { // turn 0 = 12 o'clock, growing clockwise
+        const float a = turn * 2.0f * 3.14159265f;
+        const float dx = std::sin(a), dy = std::cos(a);
+        const float k = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                                 std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+        return Vec2{c.x + dx * k, c.y + dy * k};
+    };
+    std::vector<float> turns{0};
+    const float corner = std::atan2(hw, hh) / (2.0f * 3.14159265f);
+    for (float k : {corner, 0.5f - corner, 0.5f + corner, 1.0f - corner})
+        if (k < amount) turns.push_back(k);
+    turns.push_back(amount);
+    const SDL_Color k = sdl_color(tint);
+    auto vertex = [&](Vec2 lp) {
+        const Vec2 sp = m.apply(lp);
+        const float u = (lp.x - local.x0) / local.width(), v = (local.y1 - lp.y) / local.height();
+        return SDL_Vertex{{sp.x, sp.y}, k, {u, v}};
+    };
+    std::vector<SDL_Vertex> verts;
+    for (std::size_t i = 0; i + 1 < turns.size(); ++i) {
+        Vec2 a = rim(turns[i]), b = rim(turns[i + 1]);
+        if (!clockwise) { // mirror the fan about the vertical axis
+            a.x = 2 * c.x - a.x;
+            b.x = 2 * c.x - b.x;
+        }
+        verts.push_back(vertex(c));
+        verts.push_back(vertex(a));
+        verts.push_back(vertex(b));
+    }
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, t, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void Painter::fill(const Affine& m, const Rect& local, Color c) {
+    if (c.a <= 0) return;
+    const Placement p = place(m, local);
+    if (!visible(p, size_)) return;
+    const SDL_Color k = sdl_color(c);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const float angle = std::fmod(p.angle + 360.0f, 360.0f);
+    if (angle < 0.01f || angle > 359.99f) {
+        SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+        const SDL_FRect r{p.x, p.y, p.w, p.h};
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    const Vec2 corners[4] = {m.apply({local.x0, local.y0}), m.apply({local.x1, local.y0}),
+                             m.apply({local.x1, local.y1}), m.apply({local.x0, local.y1})};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{corners[i].x, corners[i].y}, k, {0, 0}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void Painter::draw_text(const std::string& text, const TextStyle& style, const Affine& m, const Rect& box,
+                        Color c) {
+    if (text.empty() || c.a <= 0) return;
+    const float sx = m.apply_vector({1, 0}).length(), sy = m.apply_vector({0, 1}).length();
+    if (sx <= 0 || sy <= 0) return;
+    const int px = std::max(1, static_cast<int>(std::lround(style.size * sy)));
+    const int wrap = style.wrap ? std::max(1, static_cast<int>(std::lround(box.width() * sx))) : 0;
+    const int align = style.h_align == HAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
+                      : style.h_align == HAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                       : TTF_WRAPPED_ALIGN_LEFT;
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(px) + ' ' + std::to_string(wrap) + ' ' + std::to_string(align) +
+           (style.bold ? "b" : "r");
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TextEntry e;
+        if (TTF_Font* font = fonts::get(style.bold, px)) {
+            TTF_SetFontWrappedAlign(font, align);
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+                    font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
+                e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                e.w = s->w;
+                e.h = s->h;
+                SDL_FreeSurface(s);
+                if (e.texture) {
+                    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+                }
+            }
+        }
+        it = texts_.emplace(key, e).first;
+    }
+    TextEntry& e = it->second;
+    e.used = frame_;
+    if (!e.texture) return;
+    const float lw = e.w / sx, lh = e.h / sy;
+    float x0 = box.x0;
+    if (style.h_align == HAlign::center)
+        x0 = box.center().x - lw * 0.5f;
+    else if (style.h_align == HAlign::right)
+        x0 = box.x1 - lw;
+    float y1 = box.y1;
+    if (style.v_align == VAlign::middle)
+        y1 = box.center().y + lh * 0.5f;
+    else if (style.v_align == VAlign::bottom)
+        y1 = box.y0 + lh;
+    copy(e.texture, e.w, e.h, m, Rect{x0, y1 - lh, x0 + lw, y1}, {}, c, false, false);
+}
+
+void Painter::draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst,
+                        float alpha) {
+    if (!rgba || w <= 0 || h <= 0 || alpha <= 0) return;
+    Stream& s = streams_[key];
+    if (!s.texture || s.w != w || s.h != h) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        s.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        s.w = w;
+        s.h = h;
+        if (!s.texture) return;
+        SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
+    }
+    SDL_UpdateTexture(s.texture, nullptr, rgba, w * 4);
+    SDL_SetTextureColorMod(s.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(s.texture, channel(alpha));
+    const SDL_FRect r{dst.x0, dst.y0, dst.width(), dst.height()};
+    SDL_RenderCopyF(renderer_, s.texture, nullptr, &r);
+}
+
+} // namespace by::render

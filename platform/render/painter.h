@@ -1,0 +1,91 @@
+#pragma once
+// A Painter draws into one SDL_Renderer, a window's or a software one over a surface, so every backend
+// shares one drawing path. It keeps the textures it uploaded (pictures, text runs, pixel buffers).
+#include "geometry.h"
+
+#include "core/math.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace by::render {
+
+struct Picture;
+
+// A part of a picture in 0..1, u to the right and v downwards, as the picture file is stored.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+enum class HAlign { left, center, right };
+enum class VAlign { top, middle, bottom };
+
+struct TextStyle {
+    float size = 36; // glyph height in local units
+    bool bold = false;
+    bool wrap = false; // wrap at the box's width; otherwise lines break only at '\n'
+    HAlign h_align = HAlign::left;
+    VAlign v_align = VAlign::top;
+};
+
+class Painter {
+public:
+    // Draws into `renderer`, which it does not own, over a target of `size` pixels.
+    Painter(SDL_Renderer* renderer, Size size);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    Size size() const { return size_; }
+    void set_size(Size s) { size_ = s; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Starts a frame: drops text runs unused for a while and textures of a forgotten picture cache.
+    void begin_frame();
+    void clear(Color c);
+
+    // `part` of `picture` over the local rectangle `local` carried onto the target by `to_target`.
+    void draw_picture(const Picture& picture, const Affine& to_target, const Rect& local, Color tint,
+                      bool flip_x = false, bool flip_y = false, UvRect part = {});
+    // The picture over a pie of `local` from 12 o'clock, clockwise (or not) through `amount` × 360°.
+    void draw_picture_radial(const Picture* picture, const Affine& to_target, const Rect& local, Color tint,
+                             float amount, bool clockwise);
+    void fill(const Affine& to_target, const Rect& local, Color c);
+    // Text in DejaVu inside `box` (local units); nothing is drawn for empty text.
+    void draw_text(const std::string& text, const TextStyle& style, const Affine& to_target, const Rect& box,
+                   Color c);
+    // A caller's RGBA buffer (rows top first, 4 bytes a pixel) over `dst` target pixels. `key` names a
+    // texture reused from call to call, so a stream of frames costs one upload each.
+    void draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst, float alpha);
+
+private:
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long long used = 0;
+    };
+    struct Stream {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    SDL_Texture* texture_of(SDL_Surface* s);
+    void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
+              Color tint, bool flip_x, bool flip_y);
+    void drop_textures();
+
+    SDL_Renderer* renderer_;
+    Size size_;
+    unsigned picture_generation_ = 0;
+    long long frame_ = 0;
+    std::unordered_map<SDL_Surface*, SDL_Texture*> pictures_;
+    std::unordered_map<std::string, TextEntry> texts_;
+    std::map<const void*, Stream> streams_;
+};
+
+} // namespace by::render

@@ -1,0 +1,157 @@
+#include "pictures.h"
+
+#include "core/log.h"
+#include "core/resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace by::render::pictures {
+namespace fs = std::filesystem;
+namespace {
+
+struct Cache {
+    std::map<std::string, std::unique_ptr<Picture>> by_path;
+    unsigned generation = 1;
+    ~Cache() { drop(); }
+    void drop() {
+        for (auto& [path, p] : by_path) {
+            if (p->base) SDL_FreeSurface(p->base);
+            for (auto& [e, s] : p->rasters)
+                SDL_FreeSurface(s);
+        }
+        by_path.clear();
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+SDL_Surface* to_argb(SDL_Surface* s) {
+    if (!s) return nullptr;
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+SDL_Surface* checker() {
+    constexpr int size = 64, cell = 16;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            px[y * (s->pitch / 4) + x] = ((x / cell + y / cell) % 2) ? 0xFF000000u : 0xFFFF00FFu;
+    return s;
+}
+
+std::string shown(const fs::path& file) {
+    std::error_code ec;
+    fs::path rel = fs::relative(file, resources::root(), ec);
+    if (!ec && !rel.empty() && *rel.begin() != "..") return "content/" + rel.generic_string();
+    return file.string();
+}
+
+std::optional<fs::path> locate(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
+    if (ext == ".png" || ext == ".svg") {
+        if (path.find("..") != std::string::npos || path.front() == '/') return std::nullopt;
+        std::error_code ec;
+        fs::path f = resources::root() / path;
+        if (fs::is_regular_file(f, ec)) return f;
+        return std::nullopt;
+    }
+    return resources::resolve(path, {".png", ".svg"});
+}
+
+void load(Picture& p) {
+    auto fail = [&](const std::string& why) {
+        log::error("picture \"" + p.path + "\": " + why);
+        p.placeholder = true;
+        p.svg = false;
+        p.base = checker();
+        p.width = p.height = static_cast<int>(pixels_per_unit);
+    };
+    if (p.path.empty()) return fail("empty resource path");
+    auto file = locate(p.path);
+    if (!file) return fail("no .png or .svg file for it under " + resources::root().string());
+    p.file = *file;
+    const std::string ext = file->extension().string();
+    if (ext == ".svg") {
+        std::ifstream in(*file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        p.svg_text = ss.str();
+        SDL_RWops* rw = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
+        SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!s || s->w <= 0 || s->h <= 0) {
+            if (s) SDL_FreeSurface(s);
+            return fail("cannot read " + shown(*file) + ": " + (s ? "empty picture" : SDL_GetError()));
+        }
+        p.svg = true;
+        p.base = to_argb(s);
+    } else if (ext == ".png") {
+        SDL_Surface* s = IMG_Load(file->string().c_str());
+        if (!s) return fail("cannot read " + shown(*file) + ": " + SDL_GetError());
+        p.base = to_argb(s);
+    } else {
+        return fail("unsupported file " + shown(*file) + " (pictures are .png or .svg)");
+    }
+    if (!p.base) return fail("cannot convert " + shown(*file) + ": " + SDL_GetError());
+    p.width = p.base->w;
+    p.height = p.base->h;
+}
+
+} // namespace
+
+const Picture& get(const std::string& path) {
+    auto& c = cache();
+    auto it = c.by_path.find(path);
+    if (it != c.by_path.end()) return *it->second;
+    auto p = std::make_unique<Picture>();
+    p->path = path;
+    load(*p);
+    return *c.by_path.emplace(path, std::move(p)).first->second;
+}
+
+SDL_Surface* surface_for(const Picture& picture, float w, float h) {
+    if (!picture.svg || picture.width <= 0 || picture.height <= 0) return picture.base;
+    const float ratio = std::max(std::fabs(w) / static_cast<float>(picture.width),
+                                 std::fabs(h) / static_cast<float>(picture.height));
+    if (!(ratio > 0)) return picture.base;
+    int e = static_cast<int>(std::ceil(std::log2(ratio) - 0.05f));
+    e = std::clamp(e, -4, 3);
+    while (e > 0 && std::max(picture.width, picture.height) << e > 4096)
+        --e;
+    if (e == 0) return picture.base;
+    auto& p = const_cast<Picture&>(picture);
+    if (auto it = p.rasters.find(e); it != p.rasters.end()) return it->second ? it->second : picture.base;
+    const float f = std::ldexp(1.0f, e);
+    const int rw = std::max(1, static_cast<int>(std::lround(picture.width * f)));
+    const int rh = std::max(1, static_cast<int>(std::lround(picture.height * f)));
+    SDL_RWops* rw_ops = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
+    SDL_Surface* s = rw_ops ? to_argb(IMG_LoadSizedSVG_RW(rw_ops, rw, rh)) : nullptr;
+    if (rw_ops) SDL_RWclose(rw_ops);
+    p.rasters[e] = s; // a failed raster is remembered as null and the base drawn instead
+    return s ? s : picture.base;
+}
+
+void clear() {
+    cache().drop();
+    ++cache().generation;
+}
+
+unsigned generation() {
+    return cache().generation;
+}
+
+} // namespace by::render::pictures

@@ -1,0 +1,84 @@
+#include "platform_frontend.h"
+
+#include "core/engine.h"
+#include "input/input.h"
+#include "render/render.h"
+#include "render/renderer.h"
+#include "ui/ui.h"
+
+namespace by::runtime {
+namespace {
+
+class PlatformFrontend : public Frontend {
+public:
+    PlatformFrontend(Engine& engine, const Options& options)
+        : engine_(engine),
+          renderer_(render::RendererOptions{options.headless ? render::BackendKind::none : render::BackendKind::window,
+                                            {options.width, options.height}}) {
+        input::reset();
+        engine_.add_system(&input_);
+        engine_.add_system(&renderer_);
+    }
+    ~PlatformFrontend() override {
+        engine_.remove_system(&renderer_);
+        engine_.remove_system(&input_);
+    }
+
+    std::optional<std::string> pointer(Phase phase, float x, float y) override {
+        if (phase == Phase::down) input::pointer_down(x, y);
+        else if (phase == Phase::up) input::pointer_up(x, y);
+        else input::pointer_move(x, y);
+        return {};
+    }
+    std::optional<std::string> touch(int id, Phase phase, float x, float y) override {
+        input::touch(id,
+                     phase == Phase::down ? input::TouchEvent::down
+                     : phase == Phase::up ? input::TouchEvent::up
+                                          : input::TouchEvent::move,
+                     x, y);
+        return {};
+    }
+    std::optional<std::string> wheel(float value) override {
+        // The scenario's value is the axis value of the frame; the one after reads 0 by itself.
+        if (value != 0) input::wheel(value);
+        return {};
+    }
+    std::optional<std::string> key(const std::string& name, bool down) override {
+        if (down) input::key_down(name);
+        else input::key_up(name);
+        return {};
+    }
+    std::optional<std::string> press_point(SceneObject& target, float& x, float& y) override {
+        const input::PressCheck check = input::check_press(target);
+        if (!check.reachable) return check.reason;
+        x = check.point.x;
+        y = check.point.y;
+        return {};
+    }
+    std::optional<std::string> shot(const std::filesystem::path& file) override {
+        if (!render::write_png(file)) return std::string("the picture could not be written");
+        return {};
+    }
+    std::optional<std::string> ads(bool) override { return std::string("this build has no ad SDK"); }
+    std::optional<std::string> ad(const std::string&) override { return std::string("this build has no ad SDK"); }
+    bool pump_window() override { return input::pump_window(renderer_); }
+
+private:
+    Engine& engine_;
+    input::InputSystem input_;
+    render::Renderer renderer_;
+};
+
+} // namespace
+
+void register_platform_types() {
+    render::register_types();
+    ui::register_types();
+}
+
+std::unique_ptr<Frontend> make_platform_frontend(Engine& engine, const Options& options) {
+    render::set_output_size({options.width, options.height});
+    return std::make_unique<PlatformFrontend>(engine, options);
+}
+
+} // namespace by::runtime

@@ -1,0 +1,70 @@
+#pragma once
+// The user interface: canvases of UI elements laid out in reference pixels (a portrait phone, 1080 × 1920
+// by default) and scaled to fit the screen, letterboxed, drawn over every camera.
+//
+// A UI tree starts at an object with a Canvas that has no Canvas above it. Every object below it is an
+// element: its UIRect places it in its parent's rectangle (an object without one fills its parent), and its
+// transform's local position moves its pivot from the anchor point, in reference pixels with y upwards;
+// its local scale and rotation apply about the pivot. Elements draw in tree order (a child over its
+// parent); canvases in ascending sort order.
+//
+// Presses: the topmost element under the pointer that takes presses (a Button, an Image or a Text with
+// `raycast_target`) catches the pointer. If it or one of its ancestors carries a Button, that button takes
+// the press; the button clicks when the pointer goes up over it again, provided it is interactable then
+// (it, its object and every CanvasGroup above it). A press that lands on a non-interactable button, or on
+// an element that is no button, goes nowhere: nothing in the world under it gets it.
+#include "button.h"
+#include "canvas.h"
+#include "image.h"
+#include "rect.h"
+#include "text.h"
+
+#include "render/geometry.h"
+#include "render/painter.h"
+
+#include <optional>
+#include <vector>
+
+namespace by::ui {
+
+// Adds the UI component types to the registry and the UI's drawing to the renderer (once).
+void register_types();
+
+// The object last pressed as a button (set on pointer down, cleared by a press on anything else).
+Handle<SceneObject> selected();
+void set_selected(SceneObject* object);
+
+// One element as laid out for a target of some size.
+struct Element {
+    SceneObject* object = nullptr;
+    render::Affine to_target; // the element's frame (reference units, y up, pivot at 0) to target pixels
+    render::Rect rect;        // the element's rectangle in its frame
+    float alpha = 1;          // product of the CanvasGroup alphas above and on it
+    bool interactable = true; // every CanvasGroup above and on it is interactable
+    bool blocks = true;       // every CanvasGroup above and on it takes presses
+    int canvas_order = 0;
+};
+// Every active element of every enabled canvas, in drawing order, for a target of `target` pixels.
+std::vector<Element> layout(render::Size target);
+
+struct Hit {
+    SceneObject* element = nullptr; // the topmost element catching the pointer; null: none
+    Button* button = nullptr;       // the button taking the press, if any
+};
+// What the pointer at `screen` pixels lands on.
+Hit hit_test(Vec2 screen);
+
+// Whether `object` is part of a UI tree.
+bool in_canvas(const SceneObject& object);
+// The centre of an element's rectangle in screen pixels; nothing for objects outside any canvas.
+std::optional<Vec2> screen_center(const SceneObject& object);
+// Whether a click on `button` would run: its object is active, the button enabled and interactable and
+// every CanvasGroup above it interactable.
+bool is_interactable(const Button& button);
+// Runs the button's bindings in order (what a click does), whether or not it is interactable.
+void run_bindings(Button& button);
+
+// Draws every canvas (the renderer's screen layer calls it).
+void draw(render::Painter& painter);
+
+} // namespace by::ui

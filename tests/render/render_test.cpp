@@ -1,0 +1,287 @@
+// Drawing: golden pictures of the fixture scene, cameras, pictures and the hooks other modules draw by.
+#include "fixture.h"
+#include "golden.h"
+
+#include "render/pictures.h"
+#include "render/renderer.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace by {
+namespace {
+using test::World;
+
+// Frees a surface at the end of a scope.
+struct Shot {
+    SDL_Surface* s;
+    explicit Shot(SDL_Surface* surface) : s(surface) {}
+    ~Shot() { SDL_FreeSurface(s); }
+    operator SDL_Surface*() const { return s; }
+};
+
+constexpr float px =
+    1.0f / 60.0f; // one screen pixel in world units: the fixture camera shows 8 units in 480 px
+
+TEST(Golden, FixtureSceneMatches) {
+    World w;
+    w.load("Fixture");
+    Shot shot(w.shot());
+    std::string message;
+    EXPECT_TRUE(test::matches_golden(shot, "fixture", message)) << message;
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// The tolerance must still see an element that moved by 4 pixels or went missing.
+TEST(Golden, ComparisonFailsWhenAnElementMovesOrGoesMissing) {
+    const std::vector<std::pair<std::string, std::function<void(World&)>>> faults = {
+        {"red sprite 4 px right", [](World& w) { w.at("/Red").local_position.x += 4 * px; }},
+        {"rotated sprite 4 px down", [](World& w) { w.at("/Rotated").local_position.y -= 4 * px; }},
+        {"rotated sprite not rotated", [](World& w) { w.at("/Rotated").local_rotation = 0; }},
+        {"flipped sprite not flipped",
+         [](World& w) { w.at("/Flipped").get<render::Sprite>()->flip_x = false; }},
+        {"tile missing", [](World& w) { w.at("/Tile").set_active(false); }},
+        {"material colour lost",
+         [](World& w) {
+             w.at("/Tinted").get<render::Sprite>()->material_color = {1, 1, 1, 1};
+         }},
+        {"title 4 px down", [](World& w) { w.at("/Canvas/Title").local_position.y -= 16; }},
+        {"caption missing", [](World& w) { w.at("/Canvas/Caption").set_active(false); }},
+        {"bar filled to 50 %",
+         [](World& w) { w.at("/Canvas/BarBack/BarFill").get<ui::Image>()->fill_amount = 0.5f; }},
+        {"camera 4 px left", [](World& w) { w.at("/MainCamera").local_position.x += 4 * px; }},
+        {"camera zoom 4 %",
+         [](World& w) { w.at("/MainCamera").get<render::Camera>()->orthographic_size = 4.16f; }},
+    };
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> golden(
+        test::load_png(std::string(BY_FIXTURES) + "/render/golden/fixture.png"), SDL_FreeSurface);
+    ASSERT_TRUE(golden);
+    for (const auto& [name, fault] : faults) {
+        World w;
+        w.load("Fixture");
+        fault(w);
+        Shot shot(w.shot());
+        const test::Diff d = test::compare(shot, golden.get(), test::Tolerance{}.channel_threshold);
+        EXPECT_FALSE(test::within(d, {})) << name << ": only " << d.differing << " pixels differ";
+    }
+}
+
+TEST(Cameras, ScreenToWorldAndBackAtSeveralOutputSizes) {
+    for (render::Size size :
+         {render::Size{270, 480}, {1080, 1920}, {720, 1280}, {1000, 1000}, {1920, 1080}}) {
+        for (bool ortho : {true, false}) {
+            World w(size);
+            SceneObject* o = w.engine.create_object("Cam");
+            o->local_position = {3, -2, -8};
+            auto* cam = o->add<render::Camera>();
+            cam->orthographic = ortho;
+            cam->orthographic_size = 6;
+            cam->field_of_view = 40;
+            for (Vec2 p : {Vec2{0, 0}, Vec2{size.w * 0.5f, size.h * 0.5f}, Vec2{17, size.h - 3.0f}}) {
+                const Vec3 world = cam->screen_to_world(p);
+                EXPECT_EQ(world.z, 0);
+                const Vec2 back = cam->world_to_screen(world);
+                EXPECT_NEAR(back.x, p.x, 1e-2) << size.w << "x" << size.h;
+                EXPECT_NEAR(back.y, p.y, 1e-2) << size.w << "x" << size.h;
+            }
+            // The screen's centre is the camera's position; its top edge half the visible height above.
+            const Vec3 centre = cam->screen_to_world({size.w * 0.5f, size.h * 0.5f});
+            EXPECT_NEAR(centre.x, 3, 1e-4);
+            EXPECT_NEAR(centre.y, -2, 1e-4);
+            const float half = ortho ? 6.0f : 8.0f * std::tan(20.0f * deg_to_rad);
+            EXPECT_NEAR(cam->screen_to_world({size.w * 0.5f, 0}).y, -2 + half, 1e-3);
+            EXPECT_NEAR(cam->screen_to_world({0, size.h * 0.5f}).x, 3 - half * cam->aspect(), 1e-3);
+            EXPECT_FLOAT_EQ(cam->aspect(), static_cast<float>(size.w) / size.h);
+        }
+    }
+}
+
+struct TwoCameras : ::testing::Test {
+    World w{{100, 100}};
+    render::Camera* low = nullptr;
+    render::Camera* high = nullptr;
+    void SetUp() override {
+        SceneObject* a = w.engine.create_object("Low");
+        a->local_position = {0, 0, -10};
+        low = a->add<render::Camera>();
+        low->background = {1, 0, 0, 1};
+        SceneObject* b = w.engine.create_object("High");
+        b->local_position = {100, 0, -10}; // looks elsewhere: only its own layer shows through it
+        high = b->add<render::Camera>();
+        high->depth = 1;
+        high->clear = false;
+        high->layers = {"Top"};
+        auto* s1 = w.engine.create_object("Below")->add<render::Sprite>();
+        s1->picture = "pictures/square";
+        s1->size = {2, 2};
+        s1->color = {0, 1, 0, 1};
+        SceneObject* top = w.engine.create_object("Above");
+        top->local_position = {100, 3, 0};
+        auto* s2 = top->add<render::Sprite>();
+        s2->picture = "pictures/square";
+        s2->size = {2, 2};
+        s2->color = {0, 0, 1, 1};
+        s2->layer = "Top";
+    }
+};
+
+TEST_F(TwoCameras, EachDrawsItsLayersInDepthOrderAndAnInactiveOneDrawsNothing) {
+    {
+        Shot s(w.shot());
+        EXPECT_EQ(test::red(test::pixel(s, 2, 98)), 255);    // the low camera's background
+        EXPECT_EQ(test::green(test::pixel(s, 50, 50)), 255); // its sprite, at the centre
+        EXPECT_EQ(test::blue(test::pixel(s, 50, 20)), 255);  // the high camera's sprite, 3 units up
+        EXPECT_EQ(test::red(test::pixel(s, 50, 20)), 0);
+    }
+    high->object().set_active(false);
+    {
+        Shot s(w.shot());
+        EXPECT_EQ(test::red(test::pixel(s, 50, 20)), 255); // background there now
+    }
+    low->set_enabled(false);
+    {
+        Shot s(w.shot());
+        EXPECT_EQ(test::pixel(s, 50, 50) & 0xFFFFFF, 0u); // no camera: black
+    }
+    EXPECT_EQ(render::main_camera(), nullptr);
+}
+
+TEST(Pictures, MissingOrBrokenPictureDrawsAPlaceholderAndReportsItOnce) {
+    World w({100, 100});
+    SceneObject* cam = w.engine.create_object("Cam");
+    cam->local_position = {0, 0, -10};
+    cam->add<render::Camera>()->background = {1, 1, 1, 1};
+    for (const char* path : {"pictures/missing", "pictures/broken.svg", "pictures/broken"}) {
+        auto* s = w.engine.create_object(path)->add<render::Sprite>();
+        s->picture = path;
+        s->size = {10, 10};
+    }
+    for (int i = 0; i < 3; ++i) {
+        Shot s(w.shot());
+        const unsigned c = test::pixel(s, 10, 10) & 0xFFFFFF;
+        EXPECT_TRUE(c == 0xFF00FFu || c == 0x000000u) << std::hex << c;
+    }
+    ASSERT_EQ(w.errors.size(), 3u);
+    EXPECT_NE(w.errors[0].find("\"pictures/missing\""), std::string::npos) << w.errors[0];
+    EXPECT_NE(w.errors[1].find("content/pictures/broken.svg"), std::string::npos) << w.errors[1];
+    EXPECT_NE(w.errors[2].find("content/pictures/broken.svg"), std::string::npos) << w.errors[2];
+}
+
+TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {
+    World w;
+    const render::Picture& svg = render::pictures::get("pictures/square");
+    EXPECT_EQ(svg.width, 100);
+    EXPECT_EQ(render::pictures::surface_for(svg, 100, 100)->w, 100);
+    EXPECT_EQ(render::pictures::surface_for(svg, 350, 350)->w, 400);
+    EXPECT_EQ(render::pictures::surface_for(svg, 30, 30)->w, 50);
+    const render::Picture& png = render::pictures::get("pictures/tile");
+    EXPECT_EQ(render::pictures::surface_for(png, 320, 320)->w, 32);
+    EXPECT_TRUE(w.errors.empty());
+}
+
+TEST(Sprites, WorldBoundsFollowRotationScaleAndPivot) {
+    World w;
+    SceneObject* parent = w.engine.create_object("Parent");
+    parent->local_position = {1, 1, 0};
+    parent->local_scale = {2, 2, 1};
+    SceneObject* o = w.engine.create_object("S", parent);
+    o->local_rotation = 90;
+    auto* s = o->add<render::Sprite>();
+    s->picture = "pictures/arrow"; // 120 x 60 px: 1.2 x 0.6 units
+    render::Bounds b = s->world_bounds();
+    EXPECT_NEAR(b.size.x, 1.2, 1e-4);
+    EXPECT_NEAR(b.size.y, 2.4, 1e-4);
+    EXPECT_NEAR(b.center.x, 1, 1e-4);
+    EXPECT_NEAR(b.center.y, 1, 1e-4);
+    s->pivot = {0, 0};
+    s->size = {1, 1};
+    b = s->world_bounds();
+    EXPECT_NEAR(b.center.x, 0, 1e-4); // rotated a quarter turn: the picture now lies to the left
+    EXPECT_NEAR(b.center.y, 2, 1e-4);
+    EXPECT_TRUE(b.contains({-0.5f, 2.5f}));
+    EXPECT_FALSE(b.contains({1.5f, 2.5f}));
+}
+
+TEST(Overlays, DrawOverTheirCameraUntilRemoved) {
+    World w({64, 64});
+    SceneObject* cam = w.engine.create_object("Cam");
+    cam->local_position = {0, 0, -10};
+    cam->add<render::Camera>()->background = {0, 0, 1, 1};
+    const std::uint8_t frame[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    int calls = 0;
+    const int id = render::add_camera_overlay([&](const render::Camera&, render::Painter& p) {
+        ++calls;
+        p.draw_rgba(&frame, frame, 2, 2,
+                    {0, 0, static_cast<float>(p.size().w), static_cast<float>(p.size().h)}, 0.5f);
+    });
+    {
+        Shot s(w.shot());
+        EXPECT_NEAR(test::red(test::pixel(s, 30, 30)), 128, 2);
+        EXPECT_NEAR(test::blue(test::pixel(s, 30, 30)), 127, 2);
+    }
+    render::remove_camera_overlay(id);
+    Shot s(w.shot());
+    EXPECT_EQ(test::red(test::pixel(s, 30, 30)), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Capture, WritesThePictureAtAScale) {
+    World w;
+    w.load("Fixture");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "by_render_capture" / "shot_2.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(render::write_png(file, 2));
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> pic(test::load_png(file), SDL_FreeSurface);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->w, 540);
+    EXPECT_EQ(pic->h, 960);
+    const Vec2 red = render::main_camera()->world_to_screen(w.at("/Red").position() + Vec3{-0.3f, 0.3f, 0});
+    const unsigned c = test::pixel(pic.get(), static_cast<int>(red.x * 2), static_cast<int>(red.y * 2));
+    EXPECT_GT(test::red(c), 200);
+    EXPECT_LT(test::green(c), 80);
+    EXPECT_FALSE(render::write_png("/proc/no/such/dir/x.png"));
+    ASSERT_FALSE(w.errors.empty());
+    EXPECT_NE(w.errors.back().find("/proc/no/such/dir/x.png"), std::string::npos);
+}
+
+TEST(Backends, SoftwareBackendDrawsEveryFrameAndNoneDrawsNothing) {
+    World w;
+    w.load("Fixture");
+    render::Renderer software({render::BackendKind::software, {270, 480}});
+    w.engine.add_system(&software);
+    w.frames(1);
+    Shot fresh(w.shot());
+    const test::Diff d = test::compare(const_cast<SDL_Surface*>(software.frame()), fresh, 0);
+    EXPECT_EQ(d.differing, 0);
+    w.engine.remove_system(&software);
+    render::Renderer none({render::BackendKind::none, {270, 480}});
+    EXPECT_EQ(none.frame(), nullptr);
+    EXPECT_THROW(render::Renderer({render::BackendKind::software, {0, 10}}), render::BackendError);
+}
+
+TEST(Letterbox, WindowPointsMapToScreenPixelsAndWorldAndBack) {
+    World w({1080, 1920});
+    SceneObject* o = w.engine.create_object("Cam");
+    o->local_position = {2, 1, -10};
+    auto* cam = o->add<render::Camera>();
+    for (render::Size drawable :
+         {render::Size{540, 960}, {1080, 1920}, {1000, 1000}, {1920, 1080}, {333, 1000}}) {
+        const render::Letterbox box = render::letterbox({1080, 1920}, drawable);
+        EXPECT_LE(1080 * box.scale, drawable.w + 1e-3);
+        EXPECT_LE(1920 * box.scale, drawable.h + 1e-3);
+        EXPECT_TRUE(std::fabs(1080 * box.scale - drawable.w) < 1 ||
+                    std::fabs(1920 * box.scale - drawable.h) < 1);
+        for (Vec2 window : {Vec2{box.x + 1, box.y + 1}, Vec2{drawable.w * 0.5f, drawable.h * 0.5f}}) {
+            const Vec2 screen{(window.x - box.x) / box.scale, (window.y - box.y) / box.scale};
+            const Vec2 back = cam->world_to_screen(cam->screen_to_world(screen));
+            EXPECT_NEAR(back.x * box.scale + box.x, window.x, 1e-2);
+            EXPECT_NEAR(back.y * box.scale + box.y, window.y, 1e-2);
+        }
+    }
+}
+
+} // namespace
+} // namespace by

@@ -1,0 +1,98 @@
+// The window backend under a display (ctest runs it under xvfb-run): its window, and window events
+// reaching input in screen pixels through the letterbox.
+#include "input/input.h"
+#include "render/fixture.h"
+#include "render/renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace by {
+namespace {
+
+struct Window : ::testing::Test {
+    test::World w{{270, 480}};
+    std::unique_ptr<render::Renderer> renderer;
+    input::InputSystem system;
+    void SetUp() override {
+        try {
+            renderer = std::make_unique<render::Renderer>(
+                render::RendererOptions{render::BackendKind::window, {270, 480}, {135, 240}});
+        } catch (const render::BackendError& e) {
+            GTEST_SKIP() << e.what();
+        }
+        // The virtual screen's own pointer moves over the window too; only pushed events count here.
+        SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+        input::reset();
+        w.engine.add_system(&system);
+    }
+    void TearDown() override { w.engine.remove_system(&system); }
+    void push_mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(renderer->window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(Window, IsTitledResizableAndLetterboxesTheScreen) {
+    EXPECT_STREQ(SDL_GetWindowTitle(renderer->window()), "Boran & Yelli");
+    EXPECT_TRUE(SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_RESIZABLE);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(renderer->window(), &ww, &wh);
+    EXPECT_EQ(ww, 135);
+    EXPECT_EQ(wh, 240);
+    const Vec2 s = renderer->window_to_screen({50, 60});
+    EXPECT_NEAR(s.x, 100, 0.01);
+    EXPECT_NEAR(s.y, 120, 0.01);
+    const Vec2 back = renderer->screen_to_window(s);
+    EXPECT_NEAR(back.x, 50, 0.01);
+    EXPECT_NEAR(back.y, 60, 0.01);
+    w.load("Fixture");
+    renderer->draw(); // one presented frame; what it shows is checked from outside by the Xvfb check
+}
+
+TEST_F(Window, EventsReachInputInScreenPixels) {
+    push_mouse(SDL_MOUSEBUTTONDOWN, 50, 60);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&key);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 2;
+    wheel.wheel.y = 2;
+    SDL_PushEvent(&wheel);
+    EXPECT_FALSE(input::pump_window(*renderer));
+    w.frames(1);
+    EXPECT_TRUE(input::pointer_went_down());
+    EXPECT_NEAR(input::pointer_position().x, 100, 0.01);
+    EXPECT_NEAR(input::pointer_position().y, 120, 0.01);
+    EXPECT_TRUE(input::key_went_down("space"));
+    EXPECT_FLOAT_EQ(input::axis("Mouse ScrollWheel"), 0.2f);
+
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 987654321;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    SDL_PushEvent(&finger);
+    push_mouse(SDL_MOUSEBUTTONUP, 50, 60);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(input::pump_window(*renderer));
+    w.frames(1);
+    ASSERT_EQ(input::touches().size(), 1u);
+    EXPECT_EQ(input::touches()[0].id, 0);
+    EXPECT_NEAR(input::touches()[0].position.x, 135, 0.01);
+    EXPECT_NEAR(input::touches()[0].position.y, 120, 0.01);
+    EXPECT_TRUE(input::pointer_went_up());
+}
+
+} // namespace
+} // namespace by
