@@ -34,6 +34,8 @@ public:
     // Enabled and on an object that is active in the scene.
     bool is_live() const { return enabled_ && object_ && object_->active_in_scene(); }
     const std::string& type_name() const;
+    // Destroyed at the end of this frame, on its own or with its object.
+    bool marked_for_destruction() const { return doomed_ || (object_ && object_->marked_for_destruction()); }
 
     // Hooks, in the order a frame calls them (see the engine docs).
     virtual void on_create() {}

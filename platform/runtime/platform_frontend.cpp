@@ -1,9 +1,13 @@
 #include "platform_frontend.h"
 
+#include "anim/animation_controller.h"
 #include "core/engine.h"
 #include "input/input.h"
 #include "render/render.h"
 #include "render/renderer.h"
+#include "sdk/joystick.h"
+#include "sdk/showhide.h"
+#include "tween/tween.h"
 #include "ui/ui.h"
 
 namespace by::runtime {
@@ -12,12 +16,19 @@ namespace {
 class PlatformFrontend : public Frontend {
 public:
     PlatformFrontend(Engine& engine, const Options& options)
-        : engine_(engine),
+        : engine_(engine), animations_(engine), tweens_(engine),
           renderer_(render::RendererOptions{options.headless ? render::BackendKind::none : render::BackendKind::window,
                                             {options.width, options.height}}) {
         input::reset();
+        // Frame phases run in the order systems were added: input, animations, then tweens (so an
+        // explicit tween wins over a controller on the same property), then drawing.
+        engine_.remove_system(&animations_);
+        engine_.remove_system(&tweens_);
         engine_.add_system(&input_);
+        engine_.add_system(&animations_);
+        engine_.add_system(&tweens_);
         engine_.add_system(&renderer_);
+        sdk::use_pointer_for_joysticks();
     }
     ~PlatformFrontend() override {
         engine_.remove_system(&renderer_);
@@ -66,6 +77,8 @@ public:
 private:
     Engine& engine_;
     input::InputSystem input_;
+    anim::AnimationSystem animations_;
+    tween::TweenSystem tweens_;
     render::Renderer renderer_;
 };
 
@@ -74,6 +87,9 @@ private:
 void register_platform_types() {
     render::register_types();
     ui::register_types();
+    anim::register_types();
+    sdk::register_showhide_types();
+    sdk::register_joystick_types();
 }
 
 std::unique_ptr<Frontend> make_platform_frontend(Engine& engine, const Options& options) {

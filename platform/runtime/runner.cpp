@@ -5,6 +5,7 @@
 #include "scenario.h"
 #include "trace_file.h"
 
+#include "anim/controller_file.h"
 #include "core/engine.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -190,6 +191,7 @@ int run_game(const Options& options, const Setup& setup) {
     try {
         build_list = content::read_build_list();
         content::check_all(build_list);
+        anim::check_all();
         if (!options.script.empty()) script = parse_scenario(options.script);
     } catch (const ContentFileError& e) {
         return fail(e.what());

@@ -1,0 +1,11 @@
+#include "anim/visual.h"
+#include "render/sprite.h"
+
+namespace by::anim {
+
+void add_sprite_visual() {
+    add_visual<render::Sprite>(&render::Sprite::color,
+                               [](render::Sprite& s, const std::string& picture) { s.set_picture(picture); });
+}
+
+} // namespace by::anim

@@ -1,0 +1,36 @@
+#pragma once
+// How animation reaches what draws an object (its colour and its picture) without depending on the
+// drawing modules: each drawing component type registers a binding, and the first registered type found
+// on an object is the one animated.
+#include "core/component.h"
+#include "core/math.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace by::anim {
+
+struct Visual {
+    std::function<Component*(SceneObject&)> find;
+    std::function<Color(Component&)> color;
+    std::function<void(Component&, Color)> set_color;
+    std::function<void(Component&, const std::string&)> set_picture;
+};
+
+void add_visual(Visual visual);
+
+// A component type with a colour field and a way to show a picture by resource path.
+template <class T> void add_visual(Color T::*color, std::function<void(T&, const std::string&)> set_picture) {
+    add_visual(
+        Visual{[](SceneObject& o) -> Component* { return o.get<T>(); },
+               [color](Component& c) { return static_cast<T&>(c).*color; },
+               [color](Component& c, Color v) { static_cast<T&>(c).*color = v; },
+               [set_picture](Component& c, const std::string& p) { set_picture(static_cast<T&>(c), p); }});
+}
+
+// The drawing component of `object` and its binding, or {nullptr, nullptr}.
+std::pair<Component*, const Visual*> find_visual(SceneObject& object);
+
+} // namespace by::anim
