@@ -50,23 +50,28 @@ ParseResult parse_options(int argc, char** argv) {
     CLI::App app{"Boran & Yelli: a game of video chapters and physics puzzles.", "boranyelli"};
     app.get_formatter()->column_width(46);
     std::string size_text, ads_text = "fill";
-    app.add_flag("--headless", o.headless, "Run without a window or audio device; each frame lasts --dt seconds");
+    app.add_flag("--headless", o.headless,
+                 "Run without a window or audio device; each frame lasts --dt seconds");
     app.add_option("--data-dir", o.data_dir,
                    "Folder of the saved progress and screenshots (default: the user's data folder)");
     app.add_option("--seed", o.seed, "Seed of every random draw (default 1)");
-    app.add_option("--dt", o.dt, "Length of one headless frame in seconds (default 1/60)")->check(CLI::Range(1e-4, 1.0));
+    app.add_option("--dt", o.dt, "Length of one headless frame in seconds (default 1/60)")
+        ->check(CLI::Range(1e-4, 1.0));
     app.add_option("--size", size_text, "Output size in pixels, WxH (default 1080x1920)");
-    app.add_option("--script", o.script, "Scenario file to play, one command a line")->check(CLI::ExistingFile);
+    app.add_option("--script", o.script, "Scenario file to play, one command a line")
+        ->check(CLI::ExistingFile);
     app.add_option("--trace", o.trace, "Write the trace to FILE, or - for standard output");
-    app.add_option("--ads", ads_text, "Whether the simulated ad network fills loads: fill or nofill (default fill)")
+    app.add_option("--ads", ads_text,
+                   "Whether the simulated ad network fills loads: fill or nofill (default fill)")
         ->check(CLI::IsMember({"fill", "nofill"}));
     app.add_option("--ad-seconds", o.ad_seconds, "Seconds a full-screen advert stays on screen (default 3)")
         ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--scene", o.scene, "Scene to start in (default: the first of the build list)");
-    app.footer("Saved progress:\n"
-               "  boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear [--data-dir DIR]\n"
-               "Exit codes: 0 success; 1 key missing (store get); 2 bad arguments, a bad scenario line, a broken\n"
-               "content file or a damaged store file (store command).");
+    app.footer(
+        "Saved progress:\n"
+        "  boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear [--data-dir DIR]\n"
+        "Exit codes: 0 success; 1 key missing (store get); 2 bad arguments, a bad scenario line, a broken\n"
+        "content file or a damaged store file (store command).");
 
     try {
         app.parse(argc, argv);
@@ -80,7 +85,8 @@ ParseResult parse_options(int argc, char** argv) {
     o.ads_fill = ads_text == "fill";
     if (!size_text.empty()) {
         if (!parse_size(size_text, o.width, o.height)) {
-            std::cerr << "boranyelli: --size: expected WxH with W and H from 16 to 8192, got \"" << size_text << "\"\n";
+            std::cerr << "boranyelli: --size: expected WxH with W and H from 16 to 8192, got \"" << size_text
+                      << "\"\n";
             return {std::nullopt, 2};
         }
         o.size_given = true;

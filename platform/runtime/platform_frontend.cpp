@@ -1,6 +1,8 @@
 #include "platform_frontend.h"
 
 #include "anim/animation_controller.h"
+#include "audio/audio.h"
+#include "audio/audio_source.h"
 #include "core/engine.h"
 #include "input/input.h"
 #include "render/render.h"
@@ -9,6 +11,8 @@
 #include "sdk/showhide.h"
 #include "tween/tween.h"
 #include "ui/ui.h"
+#include "video/video_player.h"
+#include "video_overlay.h"
 
 namespace by::runtime {
 namespace {
@@ -17,7 +21,8 @@ class PlatformFrontend : public Frontend {
 public:
     PlatformFrontend(Engine& engine, const Options& options)
         : engine_(engine), animations_(engine), tweens_(engine),
-          renderer_(render::RendererOptions{options.headless ? render::BackendKind::none : render::BackendKind::window,
+          renderer_(render::RendererOptions{options.headless ? render::BackendKind::none
+                                                             : render::BackendKind::window,
                                             {options.width, options.height}}) {
         input::reset();
         // Frame phases run in the order systems were added: input, animations, then tweens (so an
@@ -29,16 +34,25 @@ public:
         engine_.add_system(&tweens_);
         engine_.add_system(&renderer_);
         sdk::use_pointer_for_joysticks();
+        // Headless runs keep every clip's length and every source's time without a device or decoding.
+        audio::start(options.headless ? audio::Backend::headless : audio::Backend::device);
+        video::start(options.headless ? video::Backend::headless : video::Backend::decoding);
+        video_overlay_ = install_video_overlay();
     }
     ~PlatformFrontend() override {
+        render::remove_camera_overlay(video_overlay_);
         engine_.remove_system(&renderer_);
         engine_.remove_system(&input_);
+        audio::shut_down();
     }
 
     std::optional<std::string> pointer(Phase phase, float x, float y) override {
-        if (phase == Phase::down) input::pointer_down(x, y);
-        else if (phase == Phase::up) input::pointer_up(x, y);
-        else input::pointer_move(x, y);
+        if (phase == Phase::down)
+            input::pointer_down(x, y);
+        else if (phase == Phase::up)
+            input::pointer_up(x, y);
+        else
+            input::pointer_move(x, y);
         return {};
     }
     std::optional<std::string> touch(int id, Phase phase, float x, float y) override {
@@ -55,8 +69,10 @@ public:
         return {};
     }
     std::optional<std::string> key(const std::string& name, bool down) override {
-        if (down) input::key_down(name);
-        else input::key_up(name);
+        if (down)
+            input::key_down(name);
+        else
+            input::key_up(name);
         return {};
     }
     std::optional<std::string> press_point(SceneObject& target, float& x, float& y) override {
@@ -70,8 +86,13 @@ public:
         if (!render::write_png(file)) return std::string("the picture could not be written");
         return {};
     }
-    std::optional<std::string> ads(bool) override { return std::string("this build has no ad SDK"); }
-    std::optional<std::string> ad(const std::string&) override { return std::string("this build has no ad SDK"); }
+    // The simulated ad SDK shows banners; full-screen adverts are not in this build yet.
+    std::optional<std::string> ads(bool) override {
+        return std::string("this build has no full-screen adverts");
+    }
+    std::optional<std::string> ad(const std::string&) override {
+        return std::string("this build has no full-screen adverts");
+    }
     bool pump_window() override { return input::pump_window(renderer_); }
 
 private:
@@ -80,6 +101,7 @@ private:
     anim::AnimationSystem animations_;
     tween::TweenSystem tweens_;
     render::Renderer renderer_;
+    int video_overlay_ = 0;
 };
 
 } // namespace
@@ -90,6 +112,8 @@ void register_platform_types() {
     anim::register_types();
     sdk::register_showhide_types();
     sdk::register_joystick_types();
+    audio::register_types();
+    video::register_types();
 }
 
 std::unique_ptr<Frontend> make_platform_frontend(Engine& engine, const Options& options) {

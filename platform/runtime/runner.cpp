@@ -23,7 +23,9 @@ namespace {
 
 using Json = trace::Json;
 
-Json vec(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json vec(Vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 Json dump_objects(const Engine& engine) {
     Json objects = Json::array();
@@ -51,8 +53,10 @@ Json dump_objects(const Engine& engine) {
 Json dump_store() {
     Json store = Json::object();
     for (auto& e : by::store::current().entries()) {
-        if (auto* i = std::get_if<std::int32_t>(&e.value)) store[e.key] = *i;
-        else store[e.key] = std::get<std::string>(e.value);
+        if (auto* i = std::get_if<std::int32_t>(&e.value))
+            store[e.key] = *i;
+        else
+            store[e.key] = std::get<std::string>(e.value);
     }
     return store;
 }
@@ -85,11 +89,14 @@ public:
     // Whether the current wait is still running after a frame of `dt` seconds.
     bool waiting() const { return frames_left_ > 0 || seconds_left_ > 1e-9; }
     void frame_done(double dt) {
-        if (frames_left_ > 0) --frames_left_;
-        else seconds_left_ -= dt;
+        if (frames_left_ > 0)
+            --frames_left_;
+        else
+            seconds_left_ -= dt;
         auto due = std::move(follow_ups_);
         follow_ups_.clear();
-        for (auto& fn : due) fn();
+        for (auto& fn : due)
+            fn();
     }
 
 private:
@@ -99,18 +106,26 @@ private:
     void report(const Command& c, const std::optional<std::string>& refusal) {
         if (refusal) skip(c.text, *refusal);
     }
-    static Phase phase_of(const std::string& w) { return w == "down" ? Phase::down : w == "up" ? Phase::up : Phase::move; }
+    static Phase phase_of(const std::string& w) {
+        return w == "down" ? Phase::down : w == "up" ? Phase::up : Phase::move;
+    }
 
     void execute(const Command& c) {
         using K = Command::Kind;
         switch (c.kind) {
-        case K::press: press(c.words[0]); break;
+        case K::press:
+            press(c.words[0]);
+            break;
         case K::tap:
             if (auto no = frontend_.pointer(Phase::down, c.x, c.y)) return report(c, no);
             follow_ups_.push_back([this, c] { frontend_.pointer(Phase::up, c.x, c.y); });
             break;
-        case K::pointer: report(c, frontend_.pointer(phase_of(c.words[0]), c.x, c.y)); break;
-        case K::touch: report(c, frontend_.touch(c.id, phase_of(c.words[1]), c.x, c.y)); break;
+        case K::pointer:
+            report(c, frontend_.pointer(phase_of(c.words[0]), c.x, c.y));
+            break;
+        case K::touch:
+            report(c, frontend_.touch(c.id, phase_of(c.words[1]), c.x, c.y));
+            break;
         case K::wheel:
             if (auto no = frontend_.wheel(static_cast<float>(c.number))) return report(c, no);
             follow_ups_.push_back([this] { frontend_.wheel(0); });
@@ -119,28 +134,44 @@ private:
             if (auto no = frontend_.key(c.words[0], true)) return report(c, no);
             follow_ups_.push_back([this, name = c.words[0]] { frontend_.key(name, false); });
             break;
-        case K::ads: report(c, frontend_.ads(c.words[0] == "fill")); break;
-        case K::ad: report(c, frontend_.ad(c.words[0])); break;
+        case K::ads:
+            report(c, frontend_.ads(c.words[0] == "fill"));
+            break;
+        case K::ad:
+            report(c, frontend_.ad(c.words[0]));
+            break;
         case K::store_set:
-            if (c.words[1] == "int") by::store::current().set_int(c.words[0], std::stoi(c.words[2]));
-            else by::store::current().set_string(c.words[0], c.words[2]);
+            if (c.words[1] == "int")
+                by::store::current().set_int(c.words[0], std::stoi(c.words[2]));
+            else
+                by::store::current().set_string(c.words[0], c.words[2]);
             break;
-        case K::store_delete: by::store::current().delete_key(c.words[0]); break;
+        case K::store_delete:
+            by::store::current().delete_key(c.words[0]);
+            break;
         case K::shot:
-            if (auto no = frontend_.shot(c.words[0])) report(c, no);
-            else trace::emit("shot", {{"file", c.words[0]}});
+            if (auto no = frontend_.shot(c.words[0]))
+                report(c, no);
+            else
+                trace::emit("shot", {{"file", c.words[0]}});
             break;
-        case K::dump: trace::emit("dump", {{"objects", dump_objects(engine_)}, {"store", dump_store()}}); break;
-        case K::quit: engine_.quit_now(); break;
+        case K::dump:
+            trace::emit("dump", {{"objects", dump_objects(engine_)}, {"store", dump_store()}});
+            break;
+        case K::quit:
+            engine_.quit_now();
+            break;
         case K::wait:
-        case K::frames: break;
+        case K::frames:
+            break;
         }
     }
 
     void press(const std::string& target) {
         SceneObject* o = target.starts_with("/") ? engine_.find_path(target) : engine_.find(target);
         if (!o) {
-            skip(target, target.starts_with("/") ? "no object at this path" : "no active object of this name");
+            skip(target,
+                 target.starts_with("/") ? "no object at this path" : "no active object of this name");
             return;
         }
         if (!o->active_in_scene()) {
@@ -198,7 +229,8 @@ int run_game(const Options& options, const Setup& setup) {
     } catch (const ScenarioError& e) {
         return fail(e.what());
     }
-    const std::string first_scene = options.scene.empty() ? (build_list.empty() ? "" : build_list[0]) : options.scene;
+    const std::string first_scene =
+        options.scene.empty() ? (build_list.empty() ? "" : build_list[0]) : options.scene;
     if (std::find(build_list.begin(), build_list.end(), first_scene) == build_list.end())
         return fail("--scene: no scene named \"" + first_scene + "\" in content/scenes/build.json");
 
@@ -210,9 +242,10 @@ int run_game(const Options& options, const Setup& setup) {
     }
 
     // Headless runs never read the clock: without --seed they use a fixed seed.
-    random().seed(options.seed_given || options.headless
-                      ? options.seed
-                      : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    random().seed(
+        options.seed_given || options.headless
+            ? options.seed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     int code = 0;
     {

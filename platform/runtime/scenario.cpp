@@ -11,7 +11,8 @@ namespace {
 std::vector<std::string> split(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
@@ -26,7 +27,8 @@ struct LineReader {
     void arity(std::size_t n, const std::string& usage) const {
         if (words.size() - 1 != n)
             fail(words[0] + ": expected " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + " (" +
-                 words[0] + (usage.empty() ? "" : " " + usage) + "), got " + std::to_string(words.size() - 1));
+                 words[0] + (usage.empty() ? "" : " " + usage) + "), got " +
+                 std::to_string(words.size() - 1));
     }
     double number(std::size_t i, const std::string& what) const {
         const std::string& w = words[i];
@@ -40,7 +42,8 @@ struct LineReader {
         const std::string& w = words[i];
         long long v = 0;
         auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec != std::errc() || end != w.data() + w.size()) fail(words[0] + ": expected " + what + ", got \"" + w + "\"");
+        if (ec != std::errc() || end != w.data() + w.size())
+            fail(words[0] + ": expected " + what + ", got \"" + w + "\"");
         return v;
     }
     void one_of(std::size_t i, std::initializer_list<const char*> options) const {
@@ -63,7 +66,8 @@ std::string rest_of(const std::string& line, std::size_t skip) {
     pos = line.find_first_not_of(" \t", pos);
     if (pos == std::string::npos) return {};
     std::string r = line.substr(pos);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.pop_back();
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
+        r.pop_back();
     return r;
 }
 
@@ -80,12 +84,14 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
         r.arity(1, "SECONDS");
         c.kind = K::wait;
         c.number = r.number(1, "a number of seconds");
-        if (c.number < 0) r.fail("wait: expected a number of seconds of at least 0, got \"" + words[1] + "\"");
+        if (c.number < 0)
+            r.fail("wait: expected a number of seconds of at least 0, got \"" + words[1] + "\"");
     } else if (cmd == "frames") {
         r.arity(1, "N");
         c.kind = K::frames;
         c.count = r.integer(1, "a whole number of frames");
-        if (c.count < 0) r.fail("frames: expected a whole number of frames of at least 0, got \"" + words[1] + "\"");
+        if (c.count < 0)
+            r.fail("frames: expected a whole number of frames of at least 0, got \"" + words[1] + "\"");
     } else if (cmd == "press") {
         if (words.size() < 2) r.fail("press: expected 1 argument (press TARGET), got 0");
         c.kind = K::press;
@@ -127,7 +133,8 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
         if (words.size() < 2) r.fail("store: expected set KEY int|str VALUE or delete KEY");
         r.one_of(1, {"set", "delete"});
         if (words[1] == "delete") {
-            if (words.size() != 3) r.fail("store delete: expected 1 argument (KEY), got " + std::to_string(words.size() - 2));
+            if (words.size() != 3)
+                r.fail("store delete: expected 1 argument (KEY), got " + std::to_string(words.size() - 2));
             c.kind = K::store_delete;
             c.words = {words[2]};
         } else {
@@ -137,7 +144,8 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
             if (words[3] == "int") {
                 if (words.size() != 5) r.fail("store set: expected one integer VALUE");
                 const long long v = r.integer(4, "a 32-bit integer");
-                if (v < INT32_MIN || v > INT32_MAX) r.fail("store set: expected a 32-bit integer, got \"" + words[4] + "\"");
+                if (v < INT32_MIN || v > INT32_MAX)
+                    r.fail("store set: expected a 32-bit integer, got \"" + words[4] + "\"");
                 c.words = {words[2], "int", words[4]};
             } else {
                 c.words = {words[2], "str", rest_of(raw, 4)};
@@ -155,7 +163,8 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
         c.kind = K::quit;
     } else {
         r.fail("unknown command \"" + cmd +
-               "\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, ad, store, shot, dump or quit)");
+               "\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, ad, store, shot, "
+               "dump or quit)");
     }
     return c;
 }

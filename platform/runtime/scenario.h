@@ -13,15 +13,31 @@ struct ScenarioError : std::runtime_error {
 };
 
 struct Command {
-    enum class Kind { wait, frames, press, tap, pointer, touch, wheel, key, ads, ad, store_set, store_delete, shot, dump, quit };
+    enum class Kind {
+        wait,
+        frames,
+        press,
+        tap,
+        pointer,
+        touch,
+        wheel,
+        key,
+        ads,
+        ad,
+        store_set,
+        store_delete,
+        shot,
+        dump,
+        quit
+    };
     Kind kind;
     int line = 0;
-    std::string text;          // the line as written, for trace events
+    std::string text;               // the line as written, for trace events
     std::vector<std::string> words; // arguments after the command word
-    double number = 0;         // wait seconds, wheel value
-    long long count = 0;       // frames
-    float x = 0, y = 0;        // tap, pointer, touch
-    int id = 0;                // touch
+    double number = 0;              // wait seconds, wheel value
+    long long count = 0;            // frames
+    float x = 0, y = 0;             // tap, pointer, touch
+    int id = 0;                     // touch
 };
 
 // Throws ScenarioError "FILE:LINE: what was expected" for the first bad line.

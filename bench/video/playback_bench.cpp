@@ -1,0 +1,181 @@
+// Playing a 720×1280 clip at speed 1.25 as a window run does (decoder thread, RGBA frames, the sound
+// to the device), against the ffmpeg program decoding the same file to nothing: CPU time per frame,
+// and the memory one open player holds.
+//
+// Both figures are whole-process measures; run on an otherwise idle machine.
+#include "audio/audio.h"
+#include "core/resources.h"
+#include "video/video.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// CPU seconds of this process's threads whose name starts with `prefix` (the sound device's mixer is
+// SDL's "SDLAudio..." thread): it runs whether or not a video plays, so it is shown apart.
+double threads_cpu_seconds(const std::string& prefix) {
+    double total = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (text.compare(open + 1, prefix.size(), prefix) != 0) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        total += (utime + stime) / tick;
+    }
+    return total;
+}
+
+double resident_mib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// utime + stime of `ffmpeg -benchmark` decoding the clip to nothing, in seconds; the least of three runs,
+// since other work on the machine only ever adds to it.
+double ffmpeg_cpu_seconds_once(const std::string& extra) {
+    // Input options go before the file, output options after it.
+    std::string in = extra, out;
+    if (auto vf = extra.find(" -sws_flags"); vf != std::string::npos) {
+        in = extra.substr(0, vf);
+        out = extra.substr(vf);
+    }
+    const std::string cmd = std::string("'") + BY_FFMPEG + "' -hide_banner -nostdin -benchmark " + in +
+                            " -i '" + BY_BENCH_CLIP + "'" + out + " -f null - 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    char line[512];
+    double utime = -1, stime = -1;
+    while (std::fgets(line, sizeof line, pipe)) {
+        if (const char* b = std::strstr(line, "bench: utime="))
+            std::sscanf(b, "bench: utime=%lfs stime=%lfs", &utime, &stime);
+    }
+    pclose(pipe);
+    return utime < 0 ? -1 : utime + stime;
+}
+
+double ffmpeg_cpu_seconds(const std::string& extra) {
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double t = ffmpeg_cpu_seconds_once(extra);
+        if (t >= 0 && (best < 0 || t < best)) best = t;
+    }
+    return best;
+}
+
+void setup_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // A real mixer thread without a sound card: the sound is decoded and mixed as in a window.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    by::audio::start(by::audio::Backend::device);
+    by::video::start(by::video::Backend::decoding);
+    by::resources::set_root(fs::path(BY_BENCH_CLIP).parent_path());
+}
+
+// Argument 0: the main thread takes each due frame as the renderer does (a pointer to its pixels);
+// 1: it also copies the pixels out, as an upload to a texture would.
+void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
+    const bool copy_out = state.range(0) != 0;
+    setup_once();
+    auto clip = by::video::load_clip("bench_720x1280");
+    if (!clip) {
+        state.SkipWithError("the benchmark clip is missing; build the by_bench_media target");
+        return;
+    }
+    const double frames = static_cast<double>(clip->info().frame_count);
+    std::vector<std::uint8_t> texture; // stands in for the upload to the screen
+    double cpu = 0, mixer = 0, presented = 0, dropped = 0, player_mib = 0;
+    for (auto _ : state) {
+        const double rss_before = resident_mib();
+        const double cpu_before = process_cpu_seconds();
+        const double mixer_before = threads_cpu_seconds("SDLAudio");
+        {
+            by::video::Player player;
+            player.set_clip(clip);
+            player.set_playback_speed(1.25);
+            player.set_direct_audio_volume(0, 0.6f);
+            player.play();
+            const double frame = 1.0 / 60;
+            auto next = std::chrono::steady_clock::now();
+            std::uint64_t uploaded = 0;
+            bool measured_memory = false;
+            while (player.advance(frame) == 0) {
+                if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
+                    if (copy_out)
+                        texture.assign(f->rgba.begin(), f->rgba.end());
+                    else
+                        texture.assign(f->rgba.begin(), f->rgba.begin() + 4);
+                    uploaded = f->serial;
+                    benchmark::DoNotOptimize(texture.data());
+                }
+                if (!measured_memory && player.time() > 2.0) {
+                    player_mib = resident_mib() - rss_before;
+                    measured_memory = true;
+                }
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+            }
+            presented = static_cast<double>(player.stats().presented);
+            dropped = static_cast<double>(player.stats().dropped);
+        }
+        cpu = process_cpu_seconds() - cpu_before;
+        mixer = threads_cpu_seconds("SDLAudio") - mixer_before;
+    }
+    const double ours = (cpu - mixer) / frames;
+    // The player decodes on one thread; ffmpeg's own choice of threads is shown beside it.
+    const double theirs = ffmpeg_cpu_seconds("-threads 1") / frames;
+    const double theirs_auto = ffmpeg_cpu_seconds("") / frames;
+    // What ffmpeg spends to produce the same RGBA pictures, with the same converter settings.
+    const double theirs_rgba =
+        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba") / frames;
+    state.counters["frames"] = frames;
+    state.counters["presented"] = presented;
+    state.counters["dropped"] = dropped;
+    state.counters["cpu_ms_per_frame"] = ours * 1000;
+    state.counters["mixer_cpu_ms_per_frame"] = mixer / frames * 1000;
+    state.counters["ffmpeg_cpu_ms_per_frame"] = theirs * 1000;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = theirs_auto * 1000;
+    state.counters["ratio_vs_auto_threads"] = theirs_auto > 0 ? ours / theirs_auto : 0;
+    state.counters["ffmpeg_rgba_cpu_ms_per_frame"] = theirs_rgba * 1000;
+    state.counters["ratio_vs_rgba"] = theirs_rgba > 0 ? ours / theirs_rgba : 0;
+    state.counters["player_MiB"] = player_mib;
+}
+BENCHMARK(BM_PlayClipAtSpeed1_25)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,495 @@
+#include "audio.h"
+
+#include "clip_file.h"
+
+#include "core/log.h"
+#include "core/resources.h"
+#include "core/trace.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace by::audio {
+
+struct Clip::DeviceData {
+    Mix_Chunk* chunk = nullptr;
+};
+
+Clip::~Clip() {
+    if (device_) {
+        if (device_->chunk) Mix_FreeChunk(device_->chunk);
+        delete device_;
+    }
+}
+
+Clip::DeviceData* Clip::device_data() const {
+    if (!device_ && backend() == Backend::device) {
+        Mix_Chunk* chunk = Mix_LoadWAV(file_.string().c_str());
+        if (!chunk) {
+            log::error("sound clip \"" + resource_ + "\": " + file_.string() +
+                       " cannot be decoded: " + Mix_GetError());
+            return nullptr;
+        }
+        device_ = new DeviceData{chunk};
+    }
+    return device_;
+}
+
+namespace {
+
+constexpr int device_rate_wanted = 44100;
+constexpr double end_epsilon = 1e-9;
+
+struct Global {
+    Backend backend = Backend::headless;
+    bool sdl_audio_started = false;
+    int device_rate = device_rate_wanted;
+    int channel_count = 0;
+    std::vector<std::uint64_t> channel_owner; // which voice a mixer channel plays, 0: none
+    std::map<std::string, ClipPtr> clips;
+    std::vector<Source*> sources;
+    float volume = 1;
+    bool paused = false;
+    std::uint64_t next_voice = 1;
+};
+Global& g() {
+    static Global state;
+    return state;
+}
+
+// What the device callback reads; written on the main thread.
+std::atomic<float> device_volume{1.0f};
+std::atomic<bool> device_paused{false};
+
+std::mutex streams_mutex;
+std::vector<std::shared_ptr<Stream::State>>& streams() {
+    static std::vector<std::shared_ptr<Stream::State>> list;
+    return list;
+}
+
+void mix_streams(void*, Uint8* bytes, int len);
+
+std::string trace_clip(const ClipPtr& clip) {
+    return clip ? clip->resource() : std::string();
+}
+
+int to_mixer_volume(float v) {
+    return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+} // namespace
+
+// ---- Backend ------------------------------------------------------------------------------------------
+
+Backend backend() {
+    return g().backend;
+}
+
+void shut_down() {
+    auto& s = g();
+    for (Source* src : s.sources)
+        src->stop();
+    if (s.backend == Backend::device) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+        // Chunks belong to the device that decoded them.
+        s.clips.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (s.sdl_audio_started) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.sdl_audio_started = false;
+    }
+    s.backend = Backend::headless;
+    s.channel_owner.clear();
+    s.channel_count = 0;
+    s.device_rate = device_rate_wanted;
+}
+
+Backend start(Backend wanted) {
+    shut_down();
+    auto& s = g();
+    s.clips.clear();
+    if (wanted == Backend::headless) return s.backend;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::error(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        return s.backend;
+    }
+    s.sdl_audio_started = true;
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudioDevice(device_rate_wanted, AUDIO_S16SYS, 2, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+        log::error(std::string("audio: cannot open the sound device (") + Mix_GetError() +
+                   "); playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.sdl_audio_started = false;
+        return s.backend;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    s.device_rate = freq > 0 ? freq : device_rate_wanted;
+    s.channel_count = Mix_AllocateChannels(32);
+    s.channel_owner.assign(static_cast<std::size_t>(s.channel_count), 0);
+    s.backend = Backend::device;
+    device_volume = s.volume;
+    device_paused = s.paused;
+    if (s.paused) Mix_Pause(-1);
+    Mix_HookMusic(mix_streams, nullptr);
+    return s.backend;
+}
+
+// ---- Clips --------------------------------------------------------------------------------------------
+
+ClipPtr load_clip(const std::string& resource_path) {
+    auto& s = g();
+    if (auto it = s.clips.find(resource_path); it != s.clips.end()) return it->second;
+    auto file = resources::resolve(resource_path, {".ogg", ".wav"});
+    if (!file) {
+        log::error("sound clip \"" + resource_path + "\": no such file under " + resources::root().string());
+        return nullptr;
+    }
+    ClipFileInfo info;
+    std::string why;
+    if (!read_clip_file(*file, info, why)) {
+        log::error("sound clip \"" + resource_path + "\": " + file->string() + " is damaged: " + why);
+        return nullptr;
+    }
+    std::shared_ptr<Clip> clip(new Clip());
+    clip->resource_ = resource_path;
+    clip->file_ = *file;
+    clip->length_ = info.length();
+    clip->sample_rate_ = info.sample_rate;
+    clip->channels_ = info.channels;
+    // The device decodes the whole clip now rather than at its first play, which is when it is needed.
+    if (s.backend == Backend::device && !clip->device_data()) return nullptr;
+    s.clips[resource_path] = clip;
+    return clip;
+}
+
+void clear_clip_cache() {
+    g().clips.clear();
+}
+
+// ---- Global volume and pause ----------------------------------------------------------------------------
+
+void set_volume(float v) {
+    auto& s = g();
+    v = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+    if (v == s.volume) return;
+    s.volume = v;
+    device_volume = v;
+    for (Source* src : s.sources)
+        src->reapply_volume();
+    trace::emit("volume", {{"value", v}});
+}
+float volume() {
+    return g().volume;
+}
+
+void set_paused(bool p) {
+    auto& s = g();
+    if (p == s.paused) return;
+    s.paused = p;
+    device_paused = p;
+    if (s.backend == Backend::device) {
+        if (p)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
+    }
+    trace::emit("pause", {{"value", p}});
+}
+bool paused() {
+    return g().paused;
+}
+
+// ---- Sources ------------------------------------------------------------------------------------------
+
+Source::Source() {
+    g().sources.push_back(this);
+}
+Source::Source(const Source& other) : clip_(other.clip_), loop_(other.loop_), volume_(other.volume_) {
+    g().sources.push_back(this);
+}
+Source::~Source() {
+    end_voice(main_);
+    for (auto& v : shots_)
+        end_voice(v);
+    auto& list = g().sources;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Source::set_clip(ClipPtr clip) {
+    clip_ = std::move(clip);
+}
+
+void Source::set_loop(bool loop) {
+    loop_ = loop;
+    if (main_.active) main_.loop = loop;
+}
+
+void Source::set_volume(float v) {
+    volume_ = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+    reapply_volume();
+}
+
+void Source::reapply_volume() {
+    if (main_.active) apply_volume(main_);
+    for (auto& shot : shots_)
+        apply_volume(shot);
+}
+
+float Source::voice_volume(const Voice& v) const {
+    return volume_ * v.scale * g().volume;
+}
+float Source::effective_volume() const {
+    return volume_ * g().volume;
+}
+float Source::effective_one_shot_volume(int index) const {
+    if (index < 0 || index >= static_cast<int>(shots_.size())) return 0;
+    return voice_volume(shots_[static_cast<std::size_t>(index)]);
+}
+
+void Source::apply_volume(Voice& v) const {
+    auto& s = g();
+    if (s.backend != Backend::device || v.channel < 0) return;
+    if (s.channel_owner[static_cast<std::size_t>(v.channel)] != v.id) return;
+    Mix_Volume(v.channel, to_mixer_volume(voice_volume(v)));
+}
+
+void Source::start_voice(Voice& v) {
+    auto& s = g();
+    v.active = true;
+    v.time = 0;
+    v.id = s.next_voice++;
+    v.channel = -1;
+    if (s.backend != Backend::device || !v.clip || !v.clip->device_data()) return;
+    Mix_Chunk* chunk = v.clip->device_data()->chunk;
+    int ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+    if (ch < 0) {
+        // Every channel is busy: make room rather than drop the sound.
+        s.channel_count = Mix_AllocateChannels(s.channel_count * 2);
+        s.channel_owner.resize(static_cast<std::size_t>(s.channel_count), 0);
+        ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+    }
+    if (ch < 0) {
+        log::error("audio: cannot play \"" + v.clip->resource() + "\": " + Mix_GetError());
+        return;
+    }
+    v.channel = ch;
+    v.channel_loops = v.loop;
+    s.channel_owner[static_cast<std::size_t>(ch)] = v.id;
+    Mix_Volume(ch, to_mixer_volume(voice_volume(v)));
+    if (s.paused) Mix_Pause(ch);
+}
+
+void Source::end_voice(Voice& v) {
+    auto& s = g();
+    if (s.backend == Backend::device && v.channel >= 0 &&
+        static_cast<std::size_t>(v.channel) < s.channel_owner.size() &&
+        s.channel_owner[static_cast<std::size_t>(v.channel)] == v.id) {
+        // A channel already handed to a newer voice is left alone.
+        Mix_HaltChannel(v.channel);
+        s.channel_owner[static_cast<std::size_t>(v.channel)] = 0;
+    }
+    v.active = false;
+    v.channel = -1;
+    v.time = 0;
+}
+
+void Source::play() {
+    end_voice(main_);
+    if (!clip_) return;
+    main_.clip = clip_;
+    main_.loop = loop_;
+    main_.scale = 1;
+    start_voice(main_);
+    trace::Json ev{{"op", "play"}, {"clip", clip_->resource()}, {"volume", effective_volume()}};
+    if (!label_.empty()) ev["object"] = label_;
+    trace::emit("audio", ev);
+}
+
+void Source::stop() {
+    const bool was = main_.active || !shots_.empty();
+    const std::string clip = trace_clip(main_.active ? main_.clip : clip_);
+    end_voice(main_);
+    for (auto& v : shots_)
+        end_voice(v);
+    shots_.clear();
+    if (was) {
+        trace::Json ev{{"op", "stop"}, {"clip", clip}, {"volume", effective_volume()}};
+        if (!label_.empty()) ev["object"] = label_;
+        trace::emit("audio", ev);
+    }
+}
+
+void Source::play_one_shot(ClipPtr clip, float volume_scale) {
+    if (!clip) return;
+    Voice v;
+    v.clip = std::move(clip);
+    v.loop = false;
+    v.scale = std::max(0.0f, std::isfinite(volume_scale) ? volume_scale : 0.0f);
+    start_voice(v);
+    trace::Json ev{{"op", "one_shot"}, {"clip", v.clip->resource()}, {"volume", voice_volume(v)}};
+    if (!label_.empty()) ev["object"] = label_;
+    shots_.push_back(std::move(v));
+    trace::emit("audio", ev);
+}
+
+void Source::advance(double seconds) {
+    auto step = [&](Voice& v) {
+        if (!v.active) return;
+        const double length = v.clip ? v.clip->length() : 0.0;
+        v.time += seconds;
+        if (v.time + end_epsilon < length) return;
+        if (v.loop && length > 0) {
+            v.time = std::fmod(v.time, length);
+            if (g().backend == Backend::device && !v.channel_loops) {
+                // looping was switched on during a single pass: start the next pass on the device
+                end_voice(v);
+                v.loop = true;
+                start_voice(v);
+            }
+            return;
+        }
+        end_voice(v);
+    };
+    step(main_);
+    for (auto& v : shots_)
+        step(v);
+    shots_.erase(std::remove_if(shots_.begin(), shots_.end(), [](const Voice& v) { return !v.active; }),
+                 shots_.end());
+}
+
+void Source::advance_all(double seconds) {
+    auto& s = g();
+    if (s.paused || !(seconds > 0)) return;
+    // A source may be destroyed by nothing here, so the plain list walk is safe.
+    for (Source* src : s.sources)
+        src->advance(seconds);
+}
+
+// ---- Streams ------------------------------------------------------------------------------------------
+
+struct Stream::State {
+    struct Chunk {
+        std::vector<std::int16_t> pcm; // stereo
+        std::size_t pos = 0;           // frames already played
+        double clip_time = 0;
+        double step = 0; // clip seconds per frame
+    };
+    std::mutex mutex;
+    std::deque<Chunk> chunks;
+    std::size_t queued = 0; // frames
+    std::atomic<float> volume{1.0f};
+    std::atomic<bool> running{false};
+    std::atomic<double> clock{0.0};
+};
+
+Stream::Stream() : state_(std::make_shared<State>()) {
+    std::lock_guard lock(streams_mutex);
+    streams().push_back(state_);
+}
+Stream::~Stream() {
+    std::lock_guard lock(streams_mutex);
+    auto& list = streams();
+    list.erase(std::remove(list.begin(), list.end(), state_), list.end());
+}
+
+int Stream::rate() {
+    return g().device_rate;
+}
+bool Stream::available() {
+    return g().backend == Backend::device;
+}
+
+void Stream::write(const std::int16_t* samples, std::size_t frames, double clip_time, double step) {
+    if (!frames) return;
+    std::lock_guard lock(state_->mutex);
+    State::Chunk c;
+    c.pcm.assign(samples, samples + frames * 2);
+    c.clip_time = clip_time;
+    c.step = step;
+    state_->chunks.push_back(std::move(c));
+    state_->queued += frames;
+    const std::size_t limit = static_cast<std::size_t>(rate()) * 3 / 2;
+    while (state_->queued > limit && state_->chunks.size() > 1) {
+        auto& old = state_->chunks.front();
+        state_->queued -= old.pcm.size() / 2 - old.pos;
+        state_->chunks.pop_front();
+    }
+}
+
+void Stream::clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->chunks.clear();
+    state_->queued = 0;
+}
+
+void Stream::set_clock(double clip_time, bool running) {
+    state_->clock = clip_time;
+    state_->running = running;
+}
+void Stream::set_volume(float v) {
+    state_->volume = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+}
+float Stream::volume() const {
+    return state_->volume;
+}
+
+namespace {
+
+// Runs on the device's thread, before the channels are mixed in.
+void mix_streams(void*, Uint8* bytes, int len) {
+    auto* out = reinterpret_cast<std::int16_t*>(bytes);
+    const std::size_t frames = static_cast<std::size_t>(len) / 4;
+    std::fill(out, out + frames * 2, std::int16_t{0});
+    if (device_paused) return;
+    const float master = device_volume;
+    std::lock_guard list_lock(streams_mutex);
+    for (auto& st : streams()) {
+        if (!st->running) continue;
+        const float gain = st->volume * master;
+        const double clock = st->clock;
+        std::lock_guard lock(st->mutex);
+        std::size_t written = 0;
+        while (written < frames && !st->chunks.empty()) {
+            auto& c = st->chunks.front();
+            const std::size_t left = c.pcm.size() / 2 - c.pos;
+            const double at = c.clip_time + static_cast<double>(c.pos) * c.step;
+            if (at < clock - 0.1) {
+                // behind the picture: skip ahead to it
+                const auto skip = std::min<std::size_t>(
+                    left, static_cast<std::size_t>((clock - at) / std::max(c.step, 1e-9)) + 1);
+                c.pos += skip;
+                st->queued -= skip;
+                if (c.pos * 2 >= c.pcm.size()) st->chunks.pop_front();
+                continue;
+            }
+            if (at > clock + 0.1) break; // ahead of the picture: hold until it catches up
+            const std::size_t n = std::min(left, frames - written);
+            const std::int16_t* src = c.pcm.data() + c.pos * 2;
+            for (std::size_t i = 0; i < n * 2; ++i) {
+                const int mixed = out[written * 2 + i] + static_cast<int>(std::lround(src[i] * gain));
+                out[written * 2 + i] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
+            }
+            written += n;
+            c.pos += n;
+            st->queued -= n;
+            if (c.pos * 2 >= c.pcm.size()) st->chunks.pop_front();
+        }
+    }
+}
+
+} // namespace
+
+} // namespace by::audio

@@ -1,0 +1,406 @@
+#include "decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace by::video {
+namespace {
+
+std::string av_message(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+double seconds(int64_t ts, AVRational tb) {
+    return ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(tb);
+}
+
+} // namespace
+
+// ---- FrameReader --------------------------------------------------------------------------------------
+
+FrameReader::~FrameReader() {
+    close();
+}
+
+void FrameReader::close() {
+    for (auto& a : audio_)
+        avcodec_free_context(&a.codec);
+    audio_.clear();
+    avcodec_free_context(&video_);
+    if (format_) avformat_close_input(&format_);
+    av_frame_free(&frame_);
+    av_frame_free(&scratch_);
+    av_packet_free(&packet_);
+    sws_freeContext(sws_);
+    sws_ = nullptr;
+    video_stream_ = -1;
+    draining_ = false;
+}
+
+bool FrameReader::open(const std::filesystem::path& file, const Options& options, std::string& error) {
+    close();
+    int rc = avformat_open_input(&format_, file.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        error = "it cannot be opened as a video (" + av_message(rc) + ")";
+        format_ = nullptr;
+        return false;
+    }
+    rc = avformat_find_stream_info(format_, nullptr);
+    if (rc < 0) {
+        error = "its streams cannot be read (" + av_message(rc) + ")";
+        close();
+        return false;
+    }
+    const AVCodec* codec = nullptr;
+    video_stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (video_stream_ < 0 || !codec) {
+        error =
+            video_stream_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for its picture" : "it has no picture";
+        close();
+        return false;
+    }
+    AVStream* vs = format_->streams[video_stream_];
+    video_ = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(video_, vs->codecpar);
+    video_->thread_count = std::max(1, options.threads);
+    video_->pkt_timebase = vs->time_base;
+    rc = avcodec_open2(video_, codec, nullptr);
+    if (rc < 0) {
+        error = "its picture decoder cannot start (" + av_message(rc) + ")";
+        close();
+        return false;
+    }
+    start_time_ = vs->start_time == AV_NOPTS_VALUE ? 0.0 : seconds(vs->start_time, vs->time_base);
+    const AVRational rate = av_guess_frame_rate(format_, vs, nullptr);
+    if (rate.num > 0 && rate.den > 0) frame_duration_ = 1.0 / av_q2d(rate);
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        AVStream* st = format_->streams[i];
+        if (static_cast<int>(i) == video_stream_) continue;
+        st->discard = AVDISCARD_ALL;
+        if (!options.audio || st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        const AVCodec* ac = avcodec_find_decoder(st->codecpar->codec_id);
+        if (!ac) continue;
+        AVCodecContext* ctx = avcodec_alloc_context3(ac);
+        avcodec_parameters_to_context(ctx, st->codecpar);
+        ctx->pkt_timebase = st->time_base;
+        if (avcodec_open2(ctx, ac, nullptr) < 0) {
+            avcodec_free_context(&ctx);
+            continue;
+        }
+        st->discard = AVDISCARD_DEFAULT;
+        audio_.push_back({static_cast<int>(i), ctx});
+    }
+    frame_ = av_frame_alloc();
+    scratch_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    return true;
+}
+
+int FrameReader::width() const {
+    return video_ ? video_->width : 0;
+}
+int FrameReader::height() const {
+    return video_ ? video_->height : 0;
+}
+
+double FrameReader::audio_time_base(int track) const {
+    return av_q2d(format_->streams[audio_[static_cast<std::size_t>(track)].stream]->time_base);
+}
+
+double FrameReader::frame_time() const {
+    const AVStream* vs = format_->streams[video_stream_];
+    return seconds(frame_->best_effort_timestamp, vs->time_base) - start_time_;
+}
+
+bool FrameReader::receive_video(Result& result) {
+    const int rc = avcodec_receive_frame(video_, frame_);
+    if (rc == 0) {
+        result = Result::frame;
+        return true;
+    }
+    if (rc == AVERROR_EOF) {
+        result = Result::end;
+        return true;
+    }
+    if (rc == AVERROR(EAGAIN)) return false;
+    result = Result::error;
+    return true;
+}
+
+FrameReader::Result FrameReader::next(std::string& error) {
+    for (;;) {
+        Result r;
+        if (receive_video(r)) {
+            if (r == Result::error) error = "its picture cannot be decoded";
+            return r;
+        }
+        if (draining_) return Result::end;
+        const int rc = av_read_frame(format_, packet_);
+        if (rc < 0) {
+            // End of file (or a file cut short): let the decoders give up what they hold.
+            avcodec_send_packet(video_, nullptr);
+            for (std::size_t t = 0; t < audio_.size(); ++t) {
+                avcodec_send_packet(audio_[t].codec, nullptr);
+                while (avcodec_receive_frame(audio_[t].codec, scratch_) == 0)
+                    if (on_audio) on_audio(static_cast<int>(t), scratch_);
+            }
+            draining_ = true;
+            continue;
+        }
+        if (packet_->stream_index == video_stream_) {
+            // A damaged packet is skipped; the picture carries on from the next good one.
+            avcodec_send_packet(video_, packet_);
+        } else {
+            for (std::size_t t = 0; t < audio_.size(); ++t) {
+                if (audio_[t].stream != packet_->stream_index) continue;
+                if (avcodec_send_packet(audio_[t].codec, packet_) == 0)
+                    while (avcodec_receive_frame(audio_[t].codec, scratch_) == 0)
+                        if (on_audio) on_audio(static_cast<int>(t), scratch_);
+            }
+        }
+        av_packet_unref(packet_);
+    }
+}
+
+bool FrameReader::rewind() {
+    if (!format_) return false;
+    const AVStream* vs = format_->streams[video_stream_];
+    const int64_t start = vs->start_time == AV_NOPTS_VALUE ? 0 : vs->start_time;
+    const int rc = av_seek_frame(format_, video_stream_, start, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(video_);
+    for (auto& a : audio_)
+        avcodec_flush_buffers(a.codec);
+    draining_ = false;
+    return rc >= 0;
+}
+
+void FrameReader::to_rgba(Frame& out) {
+    const int w = frame_->width, h = frame_->height;
+    sws_ = sws_getCachedContext(sws_, w, h, static_cast<AVPixelFormat>(frame_->format), w, h, AV_PIX_FMT_RGBA,
+                                SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    out.width = w;
+    out.height = h;
+    // The scaler's vector code writes whole blocks of pixels and can run past the end of the last row;
+    // one spare row keeps that inside the buffer.
+    out.rgba.resize(static_cast<std::size_t>(w) * (h + 1) * 4);
+    uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+    int stride[4] = {w * 4, 0, 0, 0};
+    if (sws_) sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, stride);
+}
+
+// ---- Decoder ------------------------------------------------------------------------------------------
+
+Decoder::Decoder(ClipPtr clip, int queue_size, int threads) : clip_(std::move(clip)) {
+    const int pool = std::max(2, queue_size) + 1;
+    for (int i = 0; i < pool; ++i) {
+        pool_.push_back(std::make_unique<Frame>());
+        free_.push_back(pool_.back().get());
+    }
+    const bool with_audio = audio::Stream::available() && clip_->info().audio_tracks > 0;
+    if (with_audio)
+        for (int t = 0; t < clip_->info().audio_tracks; ++t) {
+            audio_out_.emplace_back();
+            audio_out_.back().stream = std::make_unique<audio::Stream>();
+        }
+    thread_ = std::thread([this, with_audio, threads] {
+        std::string error;
+        if (!reader_.open(clip_->file(), {with_audio, threads}, error)) {
+            failed_ = true;
+            return;
+        }
+        if (with_audio) reader_.on_audio = [this](int track, const AVFrame* f) { audio_frame(track, f); };
+        run();
+    });
+}
+
+Decoder::~Decoder() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (auto& o : audio_out_)
+        swr_free(&o.swr);
+}
+
+void Decoder::restart(std::uint64_t generation) {
+    {
+        std::lock_guard lock(mutex_);
+        wanted_generation_ = generation;
+        restart_pending_ = true;
+    }
+    clock_ = 0;
+    wake_.notify_all();
+}
+
+void Decoder::set_looping(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        looping_ = on;
+    }
+    wake_.notify_all();
+}
+void Decoder::set_speed(double speed) {
+    speed_ = speed;
+}
+
+void Decoder::set_clock(double absolute, bool running) {
+    clock_ = absolute;
+    for (auto& o : audio_out_)
+        o.stream->set_clock(absolute, running);
+}
+
+void Decoder::set_audio_volume(int track, float volume) {
+    if (track >= 0 && track < static_cast<int>(audio_out_.size()))
+        audio_out_[static_cast<std::size_t>(track)].stream->set_volume(volume);
+}
+
+int Decoder::present(std::uint64_t generation, double absolute) {
+    int passed = 0;
+    bool took = false;
+    {
+        std::lock_guard lock(mutex_);
+        while (!queue_.empty() && queue_.front().generation != generation) {
+            free_.push_back(queue_.front().frame);
+            queue_.pop_front();
+            took = true;
+        }
+        if (current_.frame && current_.generation != generation) {
+            free_.push_back(current_.frame);
+            current_ = {};
+        }
+        bool taken_one = false;
+        while (!queue_.empty() && queue_.front().at <= absolute + 1e-6) {
+            if (taken_one) ++passed; // the frame taken before this one was never on screen
+            if (current_.frame) free_.push_back(current_.frame);
+            current_ = queue_.front();
+            queue_.pop_front();
+            taken_one = took = true;
+        }
+    }
+    if (took) wake_.notify_all();
+    return passed;
+}
+
+double Decoder::newest(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty() && queue_.back().generation == generation) return queue_.back().at;
+    if (current_.frame && current_.generation == generation) return current_.at;
+    return -1;
+}
+
+bool Decoder::wait_free(Frame*& out, std::uint64_t generation) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return quit_ || restart_pending_ || !free_.empty(); });
+    if (quit_ || restart_pending_ || generation != generation_) return false;
+    out = free_.back();
+    free_.pop_back();
+    return true;
+}
+
+void Decoder::run() {
+    bool at_end = false;
+    bool started = false; // nothing is decoded before the first restart
+    std::string error;
+    const double length = clip_->length();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!started || (at_end && !looping_))
+                wake_.wait(lock, [&] { return quit_ || restart_pending_ || (started && looping_); });
+            if (quit_) return;
+            if (restart_pending_) {
+                restart_pending_ = false;
+                started = true;
+                generation_ = wanted_generation_;
+                pass_ = 0;
+                for (auto& e : queue_)
+                    free_.push_back(e.frame);
+                queue_.clear();
+                lock.unlock();
+                reader_.rewind();
+                for (auto& o : audio_out_)
+                    o.stream->clear();
+                at_end = false;
+                continue;
+            }
+        }
+        if (at_end) {
+            reader_.rewind();
+            ++pass_;
+            at_end = false;
+            continue;
+        }
+        const auto r = reader_.next(error);
+        if (r != FrameReader::Result::frame) {
+            at_end = true;
+            continue;
+        }
+        const double t = reader_.frame_time();
+        const double at = static_cast<double>(pass_) * length + t;
+        // Skip-on-drop: a frame already late is not worth converting.
+        if (skip_late_ && at + reader_.frame_duration() < clock_) {
+            ++skipped_;
+            continue;
+        }
+        Frame* buffer = nullptr;
+        const std::uint64_t gen = generation_;
+        if (!wait_free(buffer, gen)) continue;
+        reader_.to_rgba(*buffer);
+        buffer->time = t;
+        buffer->serial = ++serial_;
+        std::lock_guard lock(mutex_);
+        if (restart_pending_ || quit_) {
+            free_.push_back(buffer);
+            continue;
+        }
+        queue_.push_back({buffer, gen, at});
+    }
+}
+
+void Decoder::audio_frame(int track, const AVFrame* f) {
+    if (track < 0 || track >= static_cast<int>(audio_out_.size())) return;
+    auto& o = audio_out_[static_cast<std::size_t>(track)];
+    // Faster playback plays the sound faster too: the resampler is told the input runs at speed × rate.
+    const double speed = std::max(0.05, speed_.load());
+    if (!o.swr || o.speed != speed || o.in_rate != f->sample_rate) {
+        swr_free(&o.swr);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&o.swr, &stereo, AV_SAMPLE_FMT_S16, audio::Stream::rate(),
+                                const_cast<AVChannelLayout*>(&f->ch_layout),
+                                static_cast<AVSampleFormat>(f->format),
+                                static_cast<int>(std::lround(f->sample_rate * speed)), 0, nullptr) < 0 ||
+            swr_init(o.swr) < 0) {
+            swr_free(&o.swr);
+            return;
+        }
+        o.speed = speed;
+        o.in_rate = f->sample_rate;
+    }
+    const int room = swr_get_out_samples(o.swr, f->nb_samples);
+    if (room <= 0) return;
+    pcm_.resize(static_cast<std::size_t>(room) * 2);
+    uint8_t* out = reinterpret_cast<uint8_t*>(pcm_.data());
+    const int n =
+        swr_convert(o.swr, &out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    if (n <= 0) return;
+    // One time line for picture and sound: the picture's start is zero.
+    const double t =
+        static_cast<double>(f->best_effort_timestamp) * reader_.audio_time_base(track) - reader_.start_time();
+    const double at = static_cast<double>(pass_) * clip_->length() + t;
+    o.stream->write(pcm_.data(), static_cast<std::size_t>(n), at, speed / audio::Stream::rate());
+}
+
+} // namespace by::video

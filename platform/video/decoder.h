@@ -1,0 +1,150 @@
+#pragma once
+// FFmpeg underneath the players: a reader that decodes a clip frame by frame on the calling thread,
+// and a decoder thread that keeps a small queue of RGBA frames ahead of a player.
+#include "video.h"
+
+#include "audio/audio.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+struct SwrContext;
+
+namespace by::video {
+
+// Decodes one clip in order. Not thread-safe; one thread uses it at a time.
+class FrameReader {
+public:
+    struct Options {
+        bool audio = false; // decode the audio tracks too (through on_audio)
+        int threads = 1;    // the video decoder's own threads
+    };
+    FrameReader() = default;
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+
+    bool open(const std::filesystem::path& file, const Options& options, std::string& error);
+    bool is_open() const { return format_ != nullptr; }
+
+    enum class Result { frame, end, error };
+    // Decodes up to the next video frame, passing audio frames met on the way to on_audio.
+    Result next(std::string& error);
+    // The last decoded video frame.
+    const AVFrame* frame() const { return frame_; }
+    double frame_time() const; // seconds from the clip's start
+    double frame_duration() const { return frame_duration_; }
+    double start_time() const { return start_time_; }
+    // Converts the last frame into `out` (resized as needed).
+    void to_rgba(Frame& out);
+    bool rewind();
+
+    int width() const;
+    int height() const;
+    int audio_tracks() const { return static_cast<int>(audio_.size()); }
+    double audio_time_base(int track) const;
+    // Called with each decoded audio frame of `track`.
+    std::function<void(int track, const AVFrame* frame)> on_audio;
+
+private:
+    struct AudioTrack {
+        int stream = -1;
+        AVCodecContext* codec = nullptr;
+    };
+    bool receive_video(Result& result);
+    void close();
+
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    int video_stream_ = -1;
+    std::vector<AudioTrack> audio_;
+    AVFrame* frame_ = nullptr;
+    AVFrame* scratch_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    double start_time_ = 0;
+    double frame_duration_ = 1.0 / 30;
+    bool draining_ = false;
+};
+
+// A thread decoding ahead of one player. The player talks to it through a clock (where it is now,
+// in absolute seconds: passes × length + time) and a generation that changes on every restart.
+class Decoder {
+public:
+    struct Entry {
+        Frame* frame = nullptr;
+        std::uint64_t generation = 0;
+        double at = 0; // absolute seconds
+    };
+
+    Decoder(ClipPtr clip, int queue_size, int threads);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // Starts generation `generation` from the clip's start (frames of older ones are dropped).
+    void restart(std::uint64_t generation);
+    void set_looping(bool on);
+    void set_speed(double speed);
+    void set_skip_late(bool on) { skip_late_ = on; }
+    // Where the player is; running: its time moves (its sound plays).
+    void set_clock(double absolute, bool running);
+    void set_audio_volume(int track, float volume);
+
+    // Takes the newest frame due at `absolute` into the current slot; never waits for decoding.
+    // Returns how many frames were passed over unseen.
+    int present(std::uint64_t generation, double absolute);
+    const Entry& current() const { return current_; }
+    // The newest frame decoded for `generation` (queued or current), or a negative time when none.
+    double newest(std::uint64_t generation) const;
+    long long skipped_by_decoder() const { return skipped_; }
+    bool failed() const { return failed_; }
+
+private:
+    void run();
+    bool wait_free(Frame*& out, std::uint64_t generation);
+    void audio_frame(int track, const AVFrame* frame);
+
+    ClipPtr clip_;
+    FrameReader reader_;
+    std::vector<std::unique_ptr<Frame>> pool_;
+    std::vector<Frame*> free_;
+    std::deque<Entry> queue_;
+    Entry current_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t wanted_generation_ = 0;
+    bool restart_pending_ = false;
+    bool quit_ = false;
+    std::atomic<bool> looping_{false};
+    std::atomic<double> speed_{1.0};
+    std::atomic<bool> skip_late_{true};
+    std::atomic<double> clock_{0.0};
+    std::atomic<long long> skipped_{0};
+    std::atomic<bool> failed_{false};
+    std::uint64_t serial_ = 0;
+
+    // Decoder thread only.
+    std::uint64_t generation_ = 0;
+    long long pass_ = 0;
+    struct AudioOut {
+        std::unique_ptr<audio::Stream> stream;
+        SwrContext* swr = nullptr;
+        double speed = 0;
+        int in_rate = 0;
+    };
+    std::vector<AudioOut> audio_out_;
+    std::vector<std::int16_t> pcm_;
+
+    std::thread thread_;
+};
+
+} // namespace by::video

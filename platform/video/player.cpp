@@ -1,0 +1,194 @@
+#include "decoder.h"
+#include "video.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace by::video {
+namespace {
+constexpr double end_epsilon = 1e-9;
+constexpr int queue_frames = 3;
+constexpr int decoder_threads = 1;
+constexpr int max_ends_per_advance = 1000;
+} // namespace
+
+Player::Player() = default;
+Player::~Player() = default;
+
+void Player::set_clip(ClipPtr clip) {
+    if (clip == clip_) return;
+    stop();
+    decoder_.reset();
+    reader_.reset();
+    shot_ = {};
+    shot_pass_ = -1;
+    clip_ = std::move(clip);
+}
+
+void Player::restart_decoder() {
+    ++generation_;
+    pass_ = 0;
+    time_ = 0;
+    shot_pass_ = -1;
+    if (backend() != Backend::decoding || !clip_) return;
+    if (!decoder_) {
+        decoder_ = std::make_unique<Decoder>(clip_, queue_frames, decoder_threads);
+        for (std::size_t t = 0; t < audio_volume_.size(); ++t)
+            decoder_->set_audio_volume(static_cast<int>(t), audio_volume_[t]);
+    }
+    decoder_->set_looping(looping_);
+    decoder_->set_speed(speed_);
+    decoder_->set_skip_late(skip_on_drop_);
+    decoder_->restart(generation_);
+}
+
+void Player::update_decoder_clock() {
+    if (!decoder_) return;
+    if (decoder_->failed()) {
+        log::error("video clip \"" + clip_->resource() + "\": " + clip_->file().string() +
+                   " stopped decoding; the player shows no picture");
+        decoder_.reset();
+        return;
+    }
+    decoder_->set_skip_late(skip_on_drop_);
+    decoder_->set_clock(absolute_time(), state_ == State::playing && speed_ > 0);
+}
+
+bool Player::play() {
+    if (!clip_ || state_ == State::playing) return false;
+    if (state_ != State::paused) restart_decoder();
+    state_ = State::playing;
+    update_decoder_clock();
+    return true;
+}
+
+bool Player::pause() {
+    if (state_ != State::playing) return false;
+    state_ = State::paused;
+    update_decoder_clock();
+    return true;
+}
+
+bool Player::stop() {
+    if (state_ == State::stopped) return false;
+    state_ = State::stopped;
+    // The decoder goes back to the start at once, so the next play has its first frame ready.
+    restart_decoder();
+    update_decoder_clock();
+    return true;
+}
+
+void Player::set_looping(bool on) {
+    looping_ = on;
+    if (decoder_) decoder_->set_looping(on);
+}
+
+void Player::set_playback_speed(double speed) {
+    speed_ = std::isfinite(speed) ? std::max(0.0, speed) : 0.0;
+    if (decoder_) decoder_->set_speed(speed_);
+}
+
+void Player::set_direct_audio_volume(int track, float volume) {
+    if (track < 0 || track > 63) return;
+    if (audio_volume_.size() <= static_cast<std::size_t>(track)) audio_volume_.resize(track + 1, 1.0f);
+    audio_volume_[static_cast<std::size_t>(track)] =
+        std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
+    if (decoder_) decoder_->set_audio_volume(track, audio_volume_[static_cast<std::size_t>(track)]);
+}
+
+float Player::direct_audio_volume(int track) const {
+    if (track < 0 || static_cast<std::size_t>(track) >= audio_volume_.size()) return 1.0f;
+    return audio_volume_[static_cast<std::size_t>(track)];
+}
+
+int Player::advance(double game_seconds) {
+    if (state_ != State::playing || !clip_) {
+        update_decoder_clock();
+        return 0;
+    }
+    const double length = clip_->length();
+    double step = std::max(0.0, game_seconds) * speed_;
+    if (decoder_) {
+        const double newest = decoder_->newest(generation_);
+        if (wait_for_first_frame_ && newest < 0) step = 0;
+        if (!skip_on_drop_ && newest >= 0) {
+            // Never run more than a frame past what has been decoded.
+            const double limit = newest + 1.0 / std::max(1.0, clip_->info().frame_rate);
+            step = std::clamp(limit - absolute_time(), 0.0, step);
+        }
+    }
+    time_ += step;
+    int ends = 0;
+    while (time_ + end_epsilon >= length && ends < max_ends_per_advance) {
+        ++ends;
+        if (!looping_) {
+            time_ = length;
+            state_ = State::ended;
+            break;
+        }
+        time_ = std::max(0.0, time_ - length);
+        ++pass_;
+    }
+    if (decoder_) {
+        // Present every frame, drawn or not, so the queue keeps moving.
+        stats_.dropped += decoder_->present(generation_, absolute_time());
+        const auto& cur = decoder_->current();
+        if (cur.frame && cur.generation == generation_ && cur.frame->serial != shown_serial_) {
+            shown_serial_ = cur.frame->serial;
+            ++stats_.presented;
+        }
+    }
+    update_decoder_clock();
+    for (int i = 0; i < ends; ++i)
+        if (on_end) on_end();
+    return ends;
+}
+
+const Frame* Player::current_frame() {
+    if (!clip_ || state_ == State::stopped) return nullptr;
+    if (decoder_) {
+        const auto& cur = decoder_->current();
+        if (!cur.frame || cur.generation != generation_) return nullptr;
+        return cur.frame;
+    }
+    if (backend() == Backend::decoding) return nullptr;
+    // Headless: decode up to the frame due now. The reader's frame is the next one not yet shown.
+    std::string error;
+    auto fail = [&] {
+        log::error("video clip \"" + clip_->resource() + "\": " + clip_->file().string() +
+                   " cannot be decoded: " + error);
+        reader_.reset();
+        shot_pass_ = -1;
+        return nullptr;
+    };
+    const double due = time_ + 1e-6;
+    if (!reader_ || shot_pass_ != pass_ || shot_.time > due) {
+        if (!reader_) {
+            reader_ = std::make_unique<FrameReader>();
+            if (!reader_->open(clip_->file(), {}, error)) return fail();
+        } else {
+            reader_->rewind();
+        }
+        if (reader_->next(error) != FrameReader::Result::frame) return fail();
+        shot_pass_ = -1;
+        shot_ahead_ = true;
+    }
+    while (shot_ahead_ && (shot_pass_ != pass_ || reader_->frame_time() <= due)) {
+        reader_->to_rgba(shot_);
+        shot_.time = reader_->frame_time();
+        shot_.serial += 1;
+        shot_pass_ = pass_;
+        shot_ahead_ = reader_->next(error) == FrameReader::Result::frame;
+    }
+    return &shot_;
+}
+
+PlayerStats Player::stats() const {
+    PlayerStats s = stats_;
+    if (decoder_) s.dropped += decoder_->skipped_by_decoder();
+    return s;
+}
+
+} // namespace by::video

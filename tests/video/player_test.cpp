@@ -1,0 +1,223 @@
+// The video player component on the game's clock: ends, loops, pause and stop, the time scale, the
+// trace, the draw list, and the decoding backend against the same clock.
+#include "video/video.h"
+#include "video/video_player.h"
+
+#include "core/engine.h"
+#include "core/resources.h"
+#include "core/trace.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <thread>
+
+namespace by::video {
+namespace {
+using Json = nlohmann::json;
+constexpr double dt = 1.0 / 60;
+
+class Players : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start(Backend::headless);
+        resources::set_root(BY_TEST_CONTENT);
+        five_ = load_clip("Videos/test_five_seconds");
+        resources::set_root(BY_GAME_CONTENT);
+        loop_ = load_clip("Videos/panel_chapter_complete_loop"); // 4 s
+        ASSERT_TRUE(five_ && loop_);
+        trace::set_writer([this](const std::string& line) { events_.push_back(Json::parse(line)); });
+    }
+    void TearDown() override { trace::set_writer(nullptr); }
+
+    VideoPlayer* make(const std::string& name, ClipPtr clip) {
+        auto* vp = engine_.create_object(name)->add<VideoPlayer>();
+        vp->set_clip(std::move(clip));
+        return vp;
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i)
+            engine_.frame(dt);
+    }
+    std::vector<Json> video_events(const std::string& op) const {
+        std::vector<Json> out;
+        for (auto& e : events_)
+            if (e["ev"] == "video" && e["op"] == op) out.push_back(e);
+        return out;
+    }
+
+    Engine engine_;
+    ClipPtr five_, loop_;
+    std::vector<Json> events_;
+};
+
+TEST_F(Players, FiveSecondsAtSpeedOneAndAQuarterEndAfterFourSecondsOnce) {
+    auto* vp = make("Intro", five_);
+    vp->set_playback_speed(1.25f);
+    int calls = 0;
+    vp->subscribe_end([&](VideoPlayer& p) {
+        EXPECT_EQ(&p, vp);
+        ++calls;
+    });
+    vp->play();
+    run(239); // 3.983 s of game time
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(vp->is_playing());
+    EXPECT_NEAR(vp->length() - vp->time(), 0.0208333, 1e-6);
+    run(1); // 4 s
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(vp->is_playing());
+    EXPECT_DOUBLE_EQ(vp->time(), 5.0);
+    run(120);
+    EXPECT_EQ(calls, 1);
+    const auto ends = video_events("end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["clip"], "Videos/test_five_seconds");
+    EXPECT_EQ(ends[0]["path"], "/Intro");
+    EXPECT_EQ(ends[0]["f"], 240);
+    // Played again after its end, it starts over.
+    vp->play();
+    EXPECT_EQ(vp->time(), 0.0);
+    EXPECT_TRUE(vp->is_playing());
+}
+
+TEST_F(Players, ALoopingClipReportsEveryPassAndGoesOn) {
+    auto* vp = make("Loop", loop_);
+    vp->set_looping(true);
+    std::vector<double> at;
+    vp->subscribe_end([&](VideoPlayer&) { at.push_back(engine_.time.game_time); });
+    vp->play();
+    run(750); // 12.5 s
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(at[0], 4.0, 1e-9);
+    EXPECT_NEAR(at[1], 8.0, 1e-9);
+    EXPECT_NEAR(at[2], 12.0, 1e-9);
+    EXPECT_TRUE(vp->is_playing());
+    EXPECT_NEAR(vp->time(), 0.5, 1e-9);
+    EXPECT_EQ(video_events("end").size(), 3u);
+    // No longer looping: this pass is the last.
+    vp->set_looping(false);
+    run(240);
+    EXPECT_EQ(at.size(), 4u);
+    EXPECT_FALSE(vp->is_playing());
+}
+
+TEST_F(Players, PauseKeepsTheTimeAndStopGoesBackToTheStart) {
+    auto* vp = make("P", five_);
+    vp->play();
+    run(60);
+    vp->pause();
+    EXPECT_TRUE(vp->is_paused());
+    run(60);
+    EXPECT_NEAR(vp->time(), 1.0, 1e-9);
+    vp->play();
+    run(30);
+    EXPECT_NEAR(vp->time(), 1.5, 1e-9);
+    vp->stop();
+    EXPECT_EQ(vp->time(), 0.0);
+    EXPECT_FALSE(vp->is_playing());
+    vp->play();
+    vp->play(); // a second play changes nothing
+    run(6);
+    EXPECT_NEAR(vp->time(), 0.1, 1e-9);
+    std::vector<std::string> ops;
+    for (auto& e : events_)
+        if (e["ev"] == "video") ops.push_back(e["op"]);
+    EXPECT_EQ(ops, (std::vector<std::string>{"play", "pause", "play", "stop", "play"}));
+}
+
+TEST_F(Players, TimeScaleZeroFreezesAPlayingClip) {
+    auto* vp = make("Frozen", five_);
+    vp->play();
+    run(30);
+    engine_.set_time_scale(0);
+    run(600);
+    EXPECT_NEAR(vp->time(), 0.5, 1e-9);
+    EXPECT_TRUE(vp->is_playing());
+    engine_.set_time_scale(1);
+    run(30);
+    EXPECT_NEAR(vp->time(), 1.0, 1e-9);
+}
+
+TEST_F(Players, SubscribersAreCalledInOrderAndGoneOwnersAreDropped) {
+    auto* vp = make("Main", five_);
+    auto* owner_obj = engine_.create_object("Listener");
+    auto* owner = owner_obj->add<VideoPlayer>(); // any component will do as an owner
+    std::vector<int> calls;
+    vp->subscribe_end([&](VideoPlayer&) { calls.push_back(1); });
+    vp->subscribe_end([&](VideoPlayer&) { calls.push_back(2); }, Handle<Component>(owner));
+    const int third = vp->subscribe_end([&](VideoPlayer&) { calls.push_back(3); });
+    vp->unsubscribe_end(third);
+    engine_.destroy(owner_obj);
+    run(1);
+    vp->set_playback_speed(50);
+    vp->play();
+    run(10);
+    EXPECT_EQ(calls, (std::vector<int>{1}));
+    EXPECT_EQ(vp->end_subscriber_count(), 1);
+}
+
+TEST_F(Players, DisablingStopsAndTheDrawListFollowsPlayOrder) {
+    auto* cam = engine_.create_object("Camera");
+    auto* a = make("A", five_);
+    auto* b = make("B", loop_);
+    a->set_target_camera(cam);
+    a->set_target_camera_alpha(0.99f);
+    b->play();
+    a->play();
+    run(12);
+    auto list = videos_to_draw();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].player, b);
+    EXPECT_EQ(list[1].player, a);
+    EXPECT_EQ(list[1].camera, cam);
+    EXPECT_FLOAT_EQ(list[1].alpha, 0.99f);
+    EXPECT_EQ(list[0].camera, nullptr);
+    ASSERT_TRUE(list[1].frame);
+    EXPECT_EQ(list[1].frame->width, five_->info().width);
+    b->object().set_active(false);
+    EXPECT_FALSE(b->is_playing());
+    EXPECT_EQ(b->time(), 0.0);
+    list = videos_to_draw();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].player, a);
+}
+
+// The decoding backend keeps the same clock, and the pictures it shows keep up with it.
+TEST(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
+    start(Backend::decoding);
+    resources::set_root(BY_TEST_CONTENT);
+    clear_clip_cache();
+    auto clip = load_clip("Videos/test_five_seconds");
+    ASSERT_TRUE(clip);
+    Player p;
+    p.set_clip(clip);
+    p.set_playback_speed(1.25);
+    p.play();
+    int ends = 0;
+    int frames = 0;
+    double last_shown = -1;
+    bool went_backwards = false;
+    // Real-time pacing so that the decoder thread has a frame's time to work, as in a window.
+    for (; frames < 300 && ends == 0; ++frames) {
+        ends += p.advance(dt);
+        if (const Frame* f = p.current_frame()) {
+            if (f->time < last_shown) went_backwards = true;
+            last_shown = f->time;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(frames, 240);
+    EXPECT_FALSE(went_backwards);
+    const Frame* f = p.current_frame(); // an ended clip keeps its last picture
+    ASSERT_TRUE(f);
+    EXPECT_GT(f->time, 5.0 - 0.25);
+    const auto s = p.stats();
+    EXPECT_GT(s.presented + s.dropped, 0);
+    start(Backend::headless);
+}
+
+} // namespace
+} // namespace by::video
