@@ -23,7 +23,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         engine.frame(1.0 / 60.0);
-        for (int f = 0; f < 10; ++f) benchmark::DoNotOptimize(engine.find("Object" + std::to_string((k++ * 197) % 2000)));
+        for (int f = 0; f < 10; ++f)
+            benchmark::DoNotOptimize(engine.find("Object" + std::to_string((k++ * 197) % 2000)));
     }
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

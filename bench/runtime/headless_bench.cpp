@@ -27,13 +27,19 @@ void run_frames(benchmark::State& state, bool traced) {
         b->blink = i % 50 == 0;
         engine.create_object("Child" + std::to_string(i), o)->add<Blinker>();
     }
-    for (auto _ : state) engine.frame(1.0 / 60.0);
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        engine.frame(1.0 / 60.0);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::remove(file);
 }
 
-void BM_HeadlessFrameTraced(benchmark::State& state) { run_frames(state, true); }
-void BM_HeadlessFrameUntraced(benchmark::State& state) { run_frames(state, false); }
+void BM_HeadlessFrameTraced(benchmark::State& state) {
+    run_frames(state, true);
+}
+void BM_HeadlessFrameUntraced(benchmark::State& state) {
+    run_frames(state, false);
+}
 BENCHMARK(BM_HeadlessFrameUntraced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFrameTraced)->Unit(benchmark::kMicrosecond);
 } // namespace

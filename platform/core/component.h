@@ -67,8 +67,8 @@ private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;  // creation hook has run
-    bool live_ = false;     // enabling hook has run without a matching disabling hook
+    bool created_ = false; // creation hook has run
+    bool live_ = false;    // enabling hook has run without a matching disabling hook
     bool started_ = false;
     bool start_queued_ = false;
     bool doomed_ = false;

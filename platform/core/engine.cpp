@@ -16,12 +16,17 @@ constexpr double time_epsilon = 1e-6;
 
 void walk(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
     fn(o);
-    for (std::size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
+    for (std::size_t i = 0; i < o.children().size(); ++i)
+        walk(*o.children()[i], fn);
 }
 } // namespace
 
-Engine& engine() { return *current_engine; }
-bool has_engine() { return current_engine != nullptr; }
+Engine& engine() {
+    return *current_engine;
+}
+bool has_engine() {
+    return current_engine != nullptr;
+}
 
 Engine::Engine() {
     active_.name = "";
@@ -47,12 +52,18 @@ void Engine::set_time_scale(double scale) {
     trace::emit("timescale", {{"value", scale}});
 }
 
-void Engine::add_system(System* system) { systems_.push_back(system); }
-void Engine::remove_system(System* system) { std::erase(systems_, system); }
+void Engine::add_system(System* system) {
+    systems_.push_back(system);
+}
+void Engine::remove_system(System* system) {
+    std::erase(systems_, system);
+}
 
 // ---- Scenes ---------------------------------------------------------------------------------------------
 
-void Engine::set_build_list(std::vector<std::string> names) { build_list_ = std::move(names); }
+void Engine::set_build_list(std::vector<std::string> names) {
+    build_list_ = std::move(names);
+}
 
 int Engine::build_index_of(const std::string& name) const {
     for (std::size_t i = 0; i < build_list_.size(); ++i)
@@ -99,7 +110,8 @@ void Engine::complete_pending_load() {
         return;
     }
 
-    for (auto& root : active_.roots_) tear_down(*root);
+    for (auto& root : active_.roots_)
+        tear_down(*root);
     active_.roots_.clear();
     active_.name = name;
     active_.build_index = index;
@@ -110,7 +122,8 @@ void Engine::complete_pending_load() {
     }
     tree_dirty_ = true;
     emit_scene_event();
-    for (std::size_t i = 0; i < active_.roots_.size(); ++i) activate_tree(*active_.roots_[i]);
+    for (std::size_t i = 0; i < active_.roots_.size(); ++i)
+        activate_tree(*active_.roots_[i]);
 }
 
 void Engine::emit_scene_event() const {
@@ -123,7 +136,8 @@ void Engine::activate_tree(SceneObject& root) {
     const bool parent_active = !root.parent_ || root.parent_->active_in_scene_;
     if (!parent_active || !root.active_self_ || root.active_in_scene_) return;
     create_and_enable(root);
-    for (std::size_t i = 0; i < root.children_.size(); ++i) activate_tree(*root.children_[i]);
+    for (std::size_t i = 0; i < root.children_.size(); ++i)
+        activate_tree(*root.children_[i]);
 }
 
 void Engine::create_and_enable(SceneObject& o) {
@@ -150,7 +164,8 @@ void Engine::deactivate_tree(SceneObject& root) {
         stop_routines(c);
         if (c.live_) disable_component(c);
     }
-    for (std::size_t i = 0; i < root.children_.size(); ++i) deactivate_tree(*root.children_[i]);
+    for (std::size_t i = 0; i < root.children_.size(); ++i)
+        deactivate_tree(*root.children_[i]);
 }
 
 void Engine::enable_component(Component& c) {
@@ -173,8 +188,10 @@ void Engine::object_activity_changed(SceneObject& o, bool was_active) {
     const bool parent_active = !o.parent_ || o.parent_->active_in_scene_;
     const bool now = parent_active && o.active_self_;
     if (now == was_active) return;
-    if (now) activate_tree(o);
-    else deactivate_tree(o);
+    if (now)
+        activate_tree(o);
+    else
+        deactivate_tree(o);
 }
 
 void Engine::component_attached(Component& c) {
@@ -200,13 +217,15 @@ void Engine::component_enabled_changed(Component& c) {
 }
 
 void Engine::tear_down(SceneObject& o) {
-    for (auto& sys : systems_) sys->object_leaving(o);
+    for (auto& sys : systems_)
+        sys->object_leaving(o);
     if (o.active_in_scene_) deactivate_tree(o);
     for (auto& c : o.components_) {
         stop_routines(*c);
         if (c->created_) c->on_destroy();
     }
-    for (auto& child : o.children_) tear_down(*child);
+    for (auto& child : o.children_)
+        tear_down(*child);
 }
 
 // ---- Objects --------------------------------------------------------------------------------------------
@@ -216,8 +235,10 @@ SceneObject* Engine::place(std::unique_ptr<SceneObject> object, SceneObject* par
     Scene* scene = parent ? parent->scene_ : &active_;
     walk(*o, [&](SceneObject& x) { x.scene_ = scene; });
     o->parent_ = parent;
-    if (parent) parent->children_.push_back(std::move(object));
-    else active_.roots_.push_back(std::move(object));
+    if (parent)
+        parent->children_.push_back(std::move(object));
+    else
+        active_.roots_.push_back(std::move(object));
     tree_dirty_ = true;
     return o;
 }
@@ -229,8 +250,10 @@ SceneObject* Engine::create_object(const std::string& name, SceneObject* parent)
 }
 
 void Engine::visit_all(const std::function<void(SceneObject&)>& fn) const {
-    for (std::size_t i = 0; i < kept_.roots_.size(); ++i) walk(*kept_.roots_[i], fn);
-    for (std::size_t i = 0; i < active_.roots_.size(); ++i) walk(*active_.roots_[i], fn);
+    for (std::size_t i = 0; i < kept_.roots_.size(); ++i)
+        walk(*kept_.roots_[i], fn);
+    for (std::size_t i = 0; i < active_.roots_.size(); ++i)
+        walk(*active_.roots_[i], fn);
 }
 
 namespace {
@@ -264,7 +287,6 @@ SceneObject* Engine::find_path(const std::string& path) const {
     return nullptr;
 }
 
-
 SceneObject* Engine::spawn(const SceneObject& source, SceneObject* parent) {
     RefMap map;
     std::function<std::unique_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
@@ -287,7 +309,8 @@ SceneObject* Engine::spawn(const SceneObject& source, SceneObject* parent) {
                 cc->object_ = o.get();
                 o->components_.push_back(std::move(cc));
             }
-            for (auto& child : src.children_) o->children_.push_back(copy(*child, o.get()));
+            for (auto& child : src.children_)
+                o->children_.push_back(copy(*child, o.get()));
             return o;
         };
     auto root = copy(source, nullptr);
@@ -295,7 +318,8 @@ SceneObject* Engine::spawn(const SceneObject& source, SceneObject* parent) {
     walk(*root, [&](SceneObject& o) {
         for (auto& c : o.components_)
             if (const TypeInfo* info = Registry::get().find(*c))
-                for (auto& f : info->fields) f.remap(*c, map);
+                for (auto& f : info->fields)
+                    f.remap(*c, map);
     });
     SceneObject* o = place(std::move(root), parent);
     trace::emit("spawn", {{"path", o->path()}});
@@ -437,8 +461,9 @@ void Engine::run_delayed_calls() {
         due.push_back(c);
         return true;
     });
-    std::stable_sort(due.begin(), due.end(),
-                     [](const DelayedCall& a, const DelayedCall& b) { return a.due < b.due || (a.due == b.due && a.seq < b.seq); });
+    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+    });
     for (auto& c : due)
         if (Component* comp = c.owner.get()) Registry::get().call(*comp, c.op);
 }
@@ -449,7 +474,8 @@ void Engine::rebuild_order() {
     if (!tree_dirty_) return;
     order_.clear();
     visit_all([&](SceneObject& o) {
-        for (auto& c : o.components_) order_.push_back(c.get());
+        for (auto& c : o.components_)
+            order_.push_back(c.get());
     });
     tree_dirty_ = false;
 }
@@ -486,8 +512,10 @@ void Engine::run_physics_steps() {
             Component* c = order_[i];
             if (c->started_ && c->live_ && !c->doomed_) c->on_physics_step();
         }
-        for (auto* sys : systems_) sys->step_world(Time::physics_step);
-        for (auto* sys : systems_) sys->deliver_contacts();
+        for (auto* sys : systems_)
+            sys->step_world(Time::physics_step);
+        for (auto* sys : systems_)
+            sys->deliver_contacts();
     }
     if (physics_accumulator_ < 0) physics_accumulator_ = 0;
     time.in_physics_step = false;
@@ -500,13 +528,15 @@ void Engine::frame(double real_dt) {
     time.unscaled_time += real_dt;
     time.delta = real_dt * time.scale;
 
-    complete_pending_load();                                  // 1
+    complete_pending_load(); // 1
     run_pending_starts();
-    for (auto* sys : systems_) sys->latch_input();             // 2
-    time.game_time += time.delta;                             // 3
+    for (auto* sys : systems_)
+        sys->latch_input();       // 2
+    time.game_time += time.delta; // 3
     run_physics_steps();
-    for (auto* sys : systems_) sys->deliver_presses();         // 4
-    run_pending_starts();                                     // 5
+    for (auto* sys : systems_)
+        sys->deliver_presses(); // 4
+    run_pending_starts();       // 5
     rebuild_order();
     {
         const std::size_t n = order_.size();
@@ -515,12 +545,15 @@ void Engine::frame(double real_dt) {
             if (c->started_ && c->live_ && !c->doomed_) c->on_frame();
         }
     }
-    run_delayed_calls();                                      // 6
+    run_delayed_calls(); // 6
     run_routines();
-    for (auto* sys : systems_) sys->advance();                 // 7
-    for (auto* sys : systems_) sys->draw();                    // 8
-    destroy_doomed();                                         // 9
-    for (auto* sys : systems_) sys->end_frame();
+    for (auto* sys : systems_)
+        sys->advance(); // 7
+    for (auto* sys : systems_)
+        sys->draw();  // 8
+    destroy_doomed(); // 9
+    for (auto* sys : systems_)
+        sys->end_frame();
     if (quit_requested_ && !quit_done_) quit_now();
 }
 
@@ -558,8 +591,10 @@ void Engine::quit_now() {
     rebuild_order();
     for (std::size_t i = 0; i < order_.size(); ++i)
         if (order_[i]->live_) order_[i]->on_quit();
-    for (auto& r : active_.roots_) tear_down(*r);
-    for (auto& r : kept_.roots_) tear_down(*r);
+    for (auto& r : active_.roots_)
+        tear_down(*r);
+    for (auto& r : kept_.roots_)
+        tear_down(*r);
     active_.roots_.clear();
     kept_.roots_.clear();
     tree_dirty_ = true;

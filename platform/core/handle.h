@@ -36,9 +36,7 @@ public:
     }
     template <class U> Handle(const Handle<U>& other) : Handle(static_cast<const T*>(other.get())) {}
 
-    T* get() const {
-        return index_ ? static_cast<T*>(detail::resolve_slot(index_, generation_)) : nullptr;
-    }
+    T* get() const { return index_ ? static_cast<T*>(detail::resolve_slot(index_, generation_)) : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -10,7 +10,9 @@ namespace {
 bool echo_debug = false;
 }
 
-void set_echo_debug(bool on) { echo_debug = on; }
+void set_echo_debug(bool on) {
+    echo_debug = on;
+}
 
 void write(Level level, std::string_view text) {
     const bool is_error = level == Level::error;
@@ -23,7 +25,11 @@ void write(Level level, std::string_view text) {
     }
 }
 
-void debug(std::string_view text) { write(Level::debug, text); }
-void error(std::string_view text) { write(Level::error, text); }
+void debug(std::string_view text) {
+    write(Level::debug, text);
+}
+void error(std::string_view text) {
+    write(Level::error, text);
+}
 
 } // namespace by::log

@@ -69,7 +69,8 @@ bool SceneObject::is_descendant_of(const SceneObject* other) const {
 }
 
 void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
-    if (new_parent == parent_ || new_parent == this || (new_parent && new_parent->is_descendant_of(this))) return;
+    if (new_parent == parent_ || new_parent == this || (new_parent && new_parent->is_descendant_of(this)))
+        return;
     const Vec3 world_pos = position();
     const float world_rot = rotation();
     const Vec3 world_scl = world_scale();
@@ -117,7 +118,8 @@ SceneObject* SceneObject::adopt(std::unique_ptr<SceneObject> child) {
 
 std::string SceneObject::path() const {
     std::string p = "/" + name;
-    for (const SceneObject* at = parent_; at; at = at->parent_) p = "/" + at->name + p;
+    for (const SceneObject* at = parent_; at; at = at->parent_)
+        p = "/" + at->name + p;
     return p;
 }
 
@@ -141,13 +143,21 @@ Vec3 SceneObject::to_local(Vec3 w) const {
             local_scale.z != 0 ? (p.z - local_position.z) / local_scale.z : 0};
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->to_world(local_position) : local_position; }
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->to_world(local_position) : local_position;
+}
 
-void SceneObject::set_position(Vec3 world) { local_position = parent_ ? parent_->to_local(world) : world; }
+void SceneObject::set_position(Vec3 world) {
+    local_position = parent_ ? parent_->to_local(world) : world;
+}
 
-float SceneObject::rotation() const { return parent_ ? parent_->rotation() + local_rotation : local_rotation; }
+float SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() + local_rotation : local_rotation;
+}
 
-void SceneObject::set_rotation(float world) { local_rotation = parent_ ? world - parent_->rotation() : world; }
+void SceneObject::set_rotation(float world) {
+    local_rotation = parent_ ? world - parent_->rotation() : world;
+}
 
 Vec3 SceneObject::world_scale() const {
     if (!parent_) return local_scale;

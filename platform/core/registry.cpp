@@ -25,7 +25,8 @@ std::string describe_arg(const Arg& arg) {
 void LoadContext::resolve_all() {
     auto list = std::move(deferred_);
     deferred_.clear();
-    for (auto& [where, fn] : list) fn(*this);
+    for (auto& [where, fn] : list)
+        fn(*this);
 }
 
 const FieldInfo* TypeInfo::field(const std::string& n) const {
@@ -42,7 +43,9 @@ const OperationInfo* TypeInfo::operation(const std::string& n) const {
 
 bool convert_arg(const Arg& in, ArgKind kind, Arg& out) {
     switch (kind) {
-    case ArgKind::none: out = std::monostate{}; return true; // an argument to a no-argument call is ignored
+    case ArgKind::none:
+        out = std::monostate{};
+        return true; // an argument to a no-argument call is ignored
     case ArgKind::boolean:
         if (auto* b = std::get_if<bool>(&in)) return out = *b, true;
         if (auto* i = std::get_if<int>(&in)) return out = (*i != 0), true;
@@ -87,8 +90,8 @@ bool Registry::call(Component& c, const std::string& operation, const Arg& arg) 
     const TypeInfo* info = find(c);
     const OperationInfo* op = info ? info->operation(operation) : nullptr;
     if (!op) {
-        log::error("no operation \"" + operation + "\" on " + (info ? info->name : std::string("this component")) +
-                   " of " + c.object().path());
+        log::error("no operation \"" + operation + "\" on " +
+                   (info ? info->name : std::string("this component")) + " of " + c.object().path());
         return false;
     }
     Arg converted;
@@ -142,8 +145,10 @@ void FieldCodec<Color>::load(Color& out, const Json& j, LoadContext&, const std:
             bool ok = true;
             for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
                 int hi = hex_digit(s[1 + 2 * i]), lo = hex_digit(s[2 + 2 * i]);
-                if (hi < 0 || lo < 0) ok = false;
-                else v[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    v[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             if (ok) {
                 out = {v[0], v[1], v[2], v[3]};
@@ -162,7 +167,8 @@ void FieldCodec<Color>::load(Color& out, const Json& j, LoadContext&, const std:
 void FieldCodec<Template>::load(Template& out, const Json& j, LoadContext& ctx, const std::string& where) {
     out = {};
     if (j.is_null()) return;
-    if (!j.is_string() || j.get<std::string>().empty()) expected("a resource path or an object path", j, where);
+    if (!j.is_string() || j.get<std::string>().empty())
+        expected("a resource path or an object path", j, where);
     const std::string s = j.get<std::string>();
     if (s[0] != '/') {
         out.resource = s;

@@ -27,7 +27,8 @@ std::string describe_arg(const Arg& arg);
 // A content error: `where` is a JSON pointer into the file being read, filled in as it propagates.
 struct ContentError : std::runtime_error {
     std::string where;
-    explicit ContentError(const std::string& what, std::string at = {}) : std::runtime_error(what), where(std::move(at)) {}
+    explicit ContentError(const std::string& what, std::string at = {})
+        : std::runtime_error(what), where(std::move(at)) {}
 };
 
 // A reference to a template: a content file by resource path, or an object of the scene.
@@ -65,7 +66,8 @@ public:
     template <class E> static void add(std::vector<std::pair<std::string, E>> members) {
         auto& list = table()[std::type_index(typeid(E))];
         list.clear();
-        for (auto& [name, value] : members) list.push_back({name, static_cast<long long>(value)});
+        for (auto& [name, value] : members)
+            list.push_back({name, static_cast<long long>(value)});
     }
     template <class E> static std::string name_of(E value) {
         for (auto& [name, v] : table()[std::type_index(typeid(E))])
@@ -113,12 +115,14 @@ public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
     template <class M> Describer& field(const std::string& name, M T::*member) {
-        info_.fields.push_back(FieldInfo{
-            name,
-            [member](Component& c, const Json& j, LoadContext& ctx, const std::string& where) {
-                FieldCodec<M>::load(static_cast<T&>(c).*member, j, ctx, where);
-            },
-            [member](Component& c, const RefMap& map) { FieldCodec<M>::remap(static_cast<T&>(c).*member, map); }});
+        info_.fields.push_back(
+            FieldInfo{name,
+                      [member](Component& c, const Json& j, LoadContext& ctx, const std::string& where) {
+                          FieldCodec<M>::load(static_cast<T&>(c).*member, j, ctx, where);
+                      },
+                      [member](Component& c, const RefMap& map) {
+                          FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
+                      }});
         return *this;
     }
     Describer& op(const std::string& name, void (T::*fn)()) {
@@ -137,12 +141,14 @@ public:
                       [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
     }
     Describer& op(const std::string& name, void (T::*fn)(std::string)) {
-        return add_op(name, ArgKind::text,
-                      [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        return add_op(name, ArgKind::text, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
     Describer& op(const std::string& name, void (T::*fn)(const std::string&)) {
-        return add_op(name, ArgKind::text,
-                      [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        return add_op(name, ArgKind::text, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
     // Any callable taking (T&) or (T&, arg): for operations whose signature differs from the above.
     Describer& op_fn(const std::string& name, ArgKind kind, std::function<void(T&, const Arg&)> fn) {
@@ -150,7 +156,8 @@ public:
     }
 
 private:
-    Describer& add_op(const std::string& name, ArgKind kind, std::function<void(Component&, const Arg&)> call) {
+    Describer& add_op(const std::string& name, ArgKind kind,
+                      std::function<void(Component&, const Arg&)> call) {
         info_.operations.push_back({name, kind, std::move(call)});
         return *this;
     }
@@ -224,7 +231,8 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 }
         }
         std::string names;
-        for (auto& [name, value] : members) names += (names.empty() ? "" : ", ") + name;
+        for (auto& [name, value] : members)
+            names += (names.empty() ? "" : ", ") + name;
         expected("one of " + names, j, where);
     }
     static void remap(E&, const RefMap&) {}
@@ -263,7 +271,9 @@ template <class T> struct FieldCodec<Handle<T>> {
                 out = target;
             } else {
                 T* comp = target->get<T>();
-                if (!comp) throw ContentError("object \"" + path + "\" has no component of the referenced type", where);
+                if (!comp)
+                    throw ContentError("object \"" + path + "\" has no component of the referenced type",
+                                       where);
                 out = comp;
             }
         });
@@ -272,12 +282,16 @@ template <class T> struct FieldCodec<Handle<T>> {
         T* t = h.get();
         if (!t) return;
         const SceneObject* owner;
-        if constexpr (std::is_same_v<T, SceneObject>) owner = t;
-        else owner = &t->object();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            owner = t;
+        else
+            owner = &t->object();
         auto it = map.find(owner);
         if (it == map.end()) return;
-        if constexpr (std::is_same_v<T, SceneObject>) h = it->second;
-        else h = it->second->template get<T>();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            h = it->second;
+        else
+            h = it->second->template get<T>();
     }
 };
 
@@ -290,17 +304,20 @@ template <class V> struct FieldCodec<std::vector<V>> {
             FieldCodec<V>::load(out[i], j[i], ctx, where + "/" + std::to_string(i));
     }
     static void remap(std::vector<V>& v, const RefMap& map) {
-        for (auto& e : v) FieldCodec<V>::remap(e, map);
+        for (auto& e : v)
+            FieldCodec<V>::remap(e, map);
     }
 };
 
 template <class V, std::size_t N> struct FieldCodec<std::array<V, N>> {
     static void load(std::array<V, N>& out, const Json& j, LoadContext& ctx, const std::string& where) {
         if (!j.is_array() || j.size() != N) expected("a list of " + std::to_string(N), j, where);
-        for (std::size_t i = 0; i < N; ++i) FieldCodec<V>::load(out[i], j[i], ctx, where + "/" + std::to_string(i));
+        for (std::size_t i = 0; i < N; ++i)
+            FieldCodec<V>::load(out[i], j[i], ctx, where + "/" + std::to_string(i));
     }
     static void remap(std::array<V, N>& v, const RefMap& map) {
-        for (auto& e : v) FieldCodec<V>::remap(e, map);
+        for (auto& e : v)
+            FieldCodec<V>::remap(e, map);
     }
 };
 
@@ -323,7 +340,8 @@ public:
     std::vector<Entry> entries;
 };
 
-template <class R> struct FieldCodec<R, std::void_t<decltype(R::describe(std::declval<RecordDescriber<R>&>()))>> {
+template <class R>
+struct FieldCodec<R, std::void_t<decltype(R::describe(std::declval<RecordDescriber<R>&>()))>> {
     static const RecordDescriber<R>& info() {
         static RecordDescriber<R> d = [] {
             RecordDescriber<R> x;
@@ -345,7 +363,8 @@ template <class R> struct FieldCodec<R, std::void_t<decltype(R::describe(std::de
         }
     }
     static void remap(R& r, const RefMap& map) {
-        for (auto& e : info().entries) e.remap(r, map);
+        for (auto& e : info().entries)
+            e.remap(r, map);
     }
 };
 

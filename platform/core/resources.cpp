@@ -20,21 +20,25 @@ fs::path find_content_root() {
     if (const char* env = std::getenv("BORANYELLI_CONTENT"); env && *env) return fs::path(env);
     const fs::path dir = executable_dir();
     // The build tree mirrors the install tree: <bin>/share/boranyelli/content and <prefix>/share/...
-    for (const fs::path& candidate : {dir / "share" / "boranyelli" / "content", dir / ".." / "share" / "boranyelli" / "content"}) {
+    for (const fs::path& candidate :
+         {dir / "share" / "boranyelli" / "content", dir / ".." / "share" / "boranyelli" / "content"}) {
         std::error_code ec;
         if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
     }
     return dir / "share" / "boranyelli" / "content";
 }
 
-void set_root(fs::path r) { content_root = std::move(r); }
+void set_root(fs::path r) {
+    content_root = std::move(r);
+}
 const fs::path& root() {
     if (content_root.empty()) content_root = find_content_root();
     return content_root;
 }
 
 std::optional<fs::path> resolve(const std::string& resource_path, const std::vector<std::string>& preferred) {
-    if (resource_path.empty() || resource_path.find("..") != std::string::npos || resource_path.front() == '/')
+    if (resource_path.empty() || resource_path.find("..") != std::string::npos ||
+        resource_path.front() == '/')
         return std::nullopt; // resource paths never leave the content folder
     const fs::path rel(resource_path);
     const fs::path dir = root() / rel.parent_path();

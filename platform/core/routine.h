@@ -8,9 +8,11 @@ namespace by {
 class Routine {
 public:
     struct promise_type {
-        double resume_at = 0;         // game time at which the wait is over
+        double resume_at = 0;          // game time at which the wait is over
         long long frame_suspended = 0; // a wait always lasts at least until the next frame
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         // The body runs at once up to its first wait, as the caller expects of "start".
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -46,6 +48,8 @@ struct WaitSeconds {
     void await_suspend(Routine::Handle h) const noexcept;
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait_seconds(double seconds) { return {seconds}; }
+inline WaitSeconds wait_seconds(double seconds) {
+    return {seconds};
+}
 
 } // namespace by

@@ -57,7 +57,8 @@ public:
 
 private:
     void ws() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
+            ++i_;
     }
     std::string string() {
         std::string out;
@@ -92,7 +93,8 @@ private:
             }
             ++i_;
         } else {
-            while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']' && s_[i_] != '\n') ++i_;
+            while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']' && s_[i_] != '\n')
+                ++i_;
         }
     }
     bool step(const std::string& token) {
@@ -124,8 +126,10 @@ private:
             for (std::size_t k = 0; k < index; ++k) {
                 skip_value();
                 ws();
-                if (i_ < s_.size() && s_[i_] == ',') ++i_;
-                else return false;
+                if (i_ < s_.size() && s_[i_] == ',')
+                    ++i_;
+                else
+                    return false;
                 ws();
             }
             return true;
@@ -141,7 +145,8 @@ std::vector<std::string> split_pointer(const std::string& pointer) {
     std::size_t start = 1;
     while (start <= pointer.size() && !pointer.empty()) {
         std::size_t slash = pointer.find('/', start);
-        tokens.push_back(pointer.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        tokens.push_back(
+            pointer.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
@@ -168,21 +173,23 @@ const LoadedText& load_text(const fs::path& file) {
     return cache.emplace(file, std::move(loaded)).first->second;
 }
 
-const std::vector<std::string> object_keys = {"name", "tag", "active", "position", "rotation", "scale", "components",
-                                              "children"};
+const std::vector<std::string> object_keys = {"name",     "tag",   "active",     "position",
+                                              "rotation", "scale", "components", "children"};
 
 std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& where, LoadContext& ctx,
                                           SceneObject* parent) {
     if (!j.is_object()) expected("an object: { \"name\": ..., \"components\": [...] }", j, where);
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::find(object_keys.begin(), object_keys.end(), it.key()) == object_keys.end())
-            throw ContentError("unknown key \"" + it.key() + "\" (an object has name, tag, active, position, "
-                               "rotation, scale, components, children)",
+            throw ContentError("unknown key \"" + it.key() +
+                                   "\" (an object has name, tag, active, position, "
+                                   "rotation, scale, components, children)",
                                where + "/" + it.key());
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
         throw ContentError("expected a non-empty \"name\"", where);
     const std::string name = j["name"].get<std::string>();
-    if (name.find('/') != std::string::npos) throw ContentError("an object name cannot contain '/'", where + "/name");
+    if (name.find('/') != std::string::npos)
+        throw ContentError("an object name cannot contain '/'", where + "/name");
     auto o = std::make_unique<SceneObject>(name);
     (void)parent;
     if (j.contains("tag")) FieldCodec<std::string>::load(o->tag, j["tag"], ctx, where + "/tag");
@@ -191,7 +198,8 @@ std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& wher
         FieldCodec<bool>::load(active, j["active"], ctx, where + "/active");
         if (!active) o->set_active(false);
     }
-    if (j.contains("position")) FieldCodec<Vec3>::load(o->local_position, j["position"], ctx, where + "/position");
+    if (j.contains("position"))
+        FieldCodec<Vec3>::load(o->local_position, j["position"], ctx, where + "/position");
     if (j.contains("rotation")) o->local_rotation = read_float(j["rotation"], where + "/rotation");
     if (j.contains("scale")) {
         const Json& s = j["scale"];
@@ -224,7 +232,8 @@ std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& wher
                     continue;
                 }
                 const FieldInfo* field = info->field(it.key());
-                if (!field) throw ContentError("unknown field \"" + it.key() + "\" of " + type, at + "/" + it.key());
+                if (!field)
+                    throw ContentError("unknown field \"" + it.key() + "\" of " + type, at + "/" + it.key());
                 field->load(*comp, it.value(), ctx, at + "/" + it.key());
             }
             o->attach(std::move(comp));
@@ -298,7 +307,8 @@ std::unique_ptr<SceneObject> read_template(const fs::path& file) {
         if (!j.is_object() || !j.contains("template"))
             throw ContentError("expected a template: { \"template\": { \"name\": ..., ... } }", "");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "template") throw ContentError("unknown key \"" + it.key() + "\"", "/" + it.key());
+            if (it.key() != "template")
+                throw ContentError("unknown key \"" + it.key() + "\"", "/" + it.key());
         std::vector<SceneObject*> raw;
         LoadContext ctx([&](const std::string& path) { return find_in(raw, path); });
         auto root = build_object(j["template"], "/template", ctx, nullptr);
@@ -326,7 +336,9 @@ std::vector<std::string> read_build_list() {
     });
 }
 
-fs::path scene_file(const std::string& name) { return resources::root() / "scenes" / (name + ".json"); }
+fs::path scene_file(const std::string& name) {
+    return resources::root() / "scenes" / (name + ".json");
+}
 
 void check_all(const std::vector<std::string>& build_list) {
     for (const auto& name : build_list) {
@@ -338,7 +350,8 @@ void check_all(const std::vector<std::string>& build_list) {
     }
     std::error_code ec;
     std::vector<fs::path> templates;
-    for (fs::recursive_directory_iterator it(resources::root(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(resources::root(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         if (it->path().parent_path().filename() == "scenes") continue;
         templates.push_back(it->path());

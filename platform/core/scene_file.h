@@ -38,8 +38,8 @@ std::vector<std::string> read_build_list();
 // The file of scene `name`.
 std::filesystem::path scene_file(const std::string& name);
 // "file:line:col: at PLACE: message" for a JSON pointer into `text`.
-std::string describe_error(const std::filesystem::path& file, const std::string& text, const std::string& pointer,
-                           const std::string& message);
+std::string describe_error(const std::filesystem::path& file, const std::string& text,
+                           const std::string& pointer, const std::string& message);
 
 } // namespace content
 } // namespace by

@@ -8,9 +8,15 @@ Writer writer;
 Clock clock;
 } // namespace
 
-void set_writer(Writer w) { writer = std::move(w); }
-bool enabled() { return static_cast<bool>(writer); }
-void set_clock(Clock c) { clock = std::move(c); }
+void set_writer(Writer w) {
+    writer = std::move(w);
+}
+bool enabled() {
+    return static_cast<bool>(writer);
+}
+void set_clock(Clock c) {
+    clock = std::move(c);
+}
 
 void emit(std::string_view ev, const Json& fields) {
     if (!writer) return;
@@ -20,7 +26,8 @@ void emit(std::string_view ev, const Json& fields) {
     // Microsecond rounding keeps lines short; runs stay byte-identical since time is deterministic.
     line["t"] = std::round(time * 1e6) / 1e6;
     line["ev"] = std::string(ev);
-    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key()] = it.value();
     writer(line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

@@ -33,12 +33,18 @@ void emit(const char* op, const char* format, const std::string& unit) {
     trace::emit("ad", fields);
 }
 
-void shown(const std::string& unit) { emit("banner", "banner", unit); }
+void shown(const std::string& unit) {
+    emit("banner", "banner", unit);
+}
 
 } // namespace
 
-void set_sdk_key(const std::string& key) { state().key = key; }
-void set_user_id(const std::string& user_id) { state().user_id = user_id; }
+void set_sdk_key(const std::string& key) {
+    state().key = key;
+}
+void set_user_id(const std::string& user_id) {
+    state().user_id = user_id;
+}
 
 void initialize(std::function<void(const Configuration&)> on_initialized) {
     if (state().key.empty()) log::error("ad SDK: initialised without an SDK key");
@@ -47,7 +53,9 @@ void initialize(std::function<void(const Configuration&)> on_initialized) {
     if (on_initialized) on_initialized(Configuration{state().user_id});
 }
 
-bool initialized() { return state().initialized; }
+bool initialized() {
+    return state().initialized;
+}
 
 void create_banner(const std::string& unit, BannerPosition position) {
     if (unit.empty()) {
@@ -61,7 +69,9 @@ void create_banner(const std::string& unit, BannerPosition position) {
     if (!was_created && b.wanted) shown(unit);
 }
 
-void set_banner_background_color(const std::string& unit, Color color) { state().banners[unit].background = color; }
+void set_banner_background_color(const std::string& unit, Color color) {
+    state().banners[unit].background = color;
+}
 
 void show_banner(const std::string& unit) {
     if (unit.empty()) {
@@ -93,6 +103,8 @@ BannerPosition banner_position(const std::string& unit) {
     return it != state().banners.end() ? it->second.position : BannerPosition::bottom_center;
 }
 
-void reset() { state() = State{}; }
+void reset() {
+    state() = State{};
+}
 
 } // namespace by::sdk::ads

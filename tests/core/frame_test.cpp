@@ -19,9 +19,12 @@ protected:
         return engine_.create_object(name, parent)->add<Recorder>();
     }
     void run(int frames, double step = dt) {
-        for (int i = 0; i < frames; ++i) engine_.frame(step);
+        for (int i = 0; i < frames; ++i)
+            engine_.frame(step);
     }
-    int count(const std::string& entry) const { return static_cast<int>(std::count(journal().begin(), journal().end(), entry)); }
+    int count(const std::string& entry) const {
+        return static_cast<int>(std::count(journal().begin(), journal().end(), entry));
+    }
 };
 
 TEST_F(Frame, HooksRunInFrameOrderAndStartComesFirst) {
@@ -188,7 +191,8 @@ TEST_F(Frame, SpawnedTemplateIsNamedCloneWithReferencesInsideTheCopy) {
 
     SceneObject* copy = engine_.spawn(*panel, panel);
     EXPECT_EQ(copy->name, "PanelChoice(Clone)(Clone)");
-    EXPECT_EQ(copy->get<Recorder>()->target.get(), copy->child(0)) << "references into the copied tree follow it";
+    EXPECT_EQ(copy->get<Recorder>()->target.get(), copy->child(0))
+        << "references into the copied tree follow it";
     EXPECT_EQ(copy->parent(), panel);
 }
 

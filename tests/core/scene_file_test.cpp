@@ -39,23 +39,36 @@ TEST_P(BrokenSceneFile, NamesFilePlaceAndExpectation) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneFile,
     ::testing::Values(
-        BrokenCase{"syntax", "{ \"objects\": [\n  { \"name\": \"A\" \n ]\n}",
-                   "content/scenes/syntax.json:3:2: not valid JSON: syntax error while parsing object - unexpected "
-                   "']'; expected '}'"},
-        BrokenCase{"unknown_type", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [ { \"type\": \"Recordr\" } ] } ] }",
-                   "content/scenes/unknown_type.json:3:31: at /objects/0/components/0/type: unknown component type "
-                   "\"Recordr\""},
-        BrokenCase{"unknown_field", "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", \"valu\": 3 } ] } ] }",
-                   "content/scenes/unknown_field.json:2:32: at /objects/0/components/0/valu: unknown field \"valu\" of "
+        BrokenCase{
+            "syntax", "{ \"objects\": [\n  { \"name\": \"A\" \n ]\n}",
+            "content/scenes/syntax.json:3:2: not valid JSON: syntax error while parsing object - unexpected "
+            "']'; expected '}'"},
+        BrokenCase{
+            "unknown_type",
+            "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [ { \"type\": \"Recordr\" } ] } ] }",
+            "content/scenes/unknown_type.json:3:31: at /objects/0/components/0/type: unknown component type "
+            "\"Recordr\""},
+        BrokenCase{"unknown_field",
+                   "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", "
+                   "\"valu\": 3 } ] } ] }",
+                   "content/scenes/unknown_field.json:2:32: at /objects/0/components/0/valu: unknown field "
+                   "\"valu\" of "
                    "Recorder"},
-        BrokenCase{"wrong_type", "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", \"value\": \"three\" } ] } ] }",
-                   "content/scenes/wrong_type.json:2:33: at /objects/0/components/0/value: expected an integer, got "
-                   "\"three\""},
-        BrokenCase{"missing_ref", "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", \"target\": \"/Nowhere\" } ] } ] }",
-                   "content/scenes/missing_ref.json:2:34: at /objects/0/components/0/target: no object at path "
-                   "\"/Nowhere\""},
+        BrokenCase{
+            "wrong_type",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", \"value\": "
+            "\"three\" } ] } ] }",
+            "content/scenes/wrong_type.json:2:33: at /objects/0/components/0/value: expected an integer, got "
+            "\"three\""},
+        BrokenCase{
+            "missing_ref",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", \"target\": "
+            "\"/Nowhere\" } ] } ] }",
+            "content/scenes/missing_ref.json:2:34: at /objects/0/components/0/target: no object at path "
+            "\"/Nowhere\""},
         BrokenCase{"unknown_key", "{ \"objects\": [ { \"name\": \"A\",\n \"postion\": [0, 0] } ] }",
-                   "content/scenes/unknown_key.json:2:13: at /objects/0/postion: unknown key \"postion\" (an object has "
+                   "content/scenes/unknown_key.json:2:13: at /objects/0/postion: unknown key \"postion\" (an "
+                   "object has "
                    "name, tag, active, position, rotation, scale, components, children)"},
         BrokenCase{"no_name", "{ \"objects\": [ { \"tag\": \"x\" } ] }",
                    "content/scenes/no_name.json:1:16: at /objects/0: expected a non-empty \"name\""}),

@@ -18,7 +18,8 @@ struct Result {
 
 std::string quote(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -31,14 +32,17 @@ std::string read(const fs::path& p) {
 
 class Runner : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("by_runner_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("by_runner_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
     Result run(const std::vector<std::string>& args, const std::string& binary = BY_PROBE) {
-        std::string cmd = "BORANYELLI_CONTENT=" + quote(std::string(BY_FIXTURES) + "/runtime") + " " + quote(binary);
-        for (auto& a : args) cmd += " " + quote(a);
+        std::string cmd =
+            "BORANYELLI_CONTENT=" + quote(std::string(BY_FIXTURES) + "/runtime") + " " + quote(binary);
+        for (auto& a : args)
+            cmd += " " + quote(a);
         cmd += " >/dev/null 2>" + quote((dir / "stderr").string());
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "stderr")};
@@ -46,12 +50,20 @@ protected:
     std::vector<Json> trace_of(const fs::path& file) {
         std::vector<Json> events;
         std::istringstream in(read(file));
-        for (std::string line; std::getline(in, line);) events.push_back(Json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            events.push_back(Json::parse(line));
         return events;
     }
     std::vector<std::string> headless(const std::string& trace, const std::string& seed) {
-        return {"--headless", "--data-dir", (dir / "data").string(), "--seed", seed, "--trace", (dir / trace).string(),
-                "--script", std::string(BY_FIXTURES) + "/runtime/basic.scenario"};
+        return {"--headless",
+                "--data-dir",
+                (dir / "data").string(),
+                "--seed",
+                seed,
+                "--trace",
+                (dir / trace).string(),
+                "--script",
+                std::string(BY_FIXTURES) + "/runtime/basic.scenario"};
     }
 };
 
@@ -92,7 +104,8 @@ TEST_F(Runner, ScenarioRunsAndTraceRecordsIt) {
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ((*locked)["reason"], "not interactable");
     int clicks = 0;
-    for (auto& e : events) clicks += e["ev"] == "log" && e["text"] == "clicked";
+    for (auto& e : events)
+        clicks += e["ev"] == "log" && e["text"] == "clicked";
     EXPECT_EQ(clicks, 1);
 
     const Json* dump = find_event(events, "dump");
@@ -112,8 +125,8 @@ TEST_F(Runner, ScenarioRunsAndTraceRecordsIt) {
 
     // The write went to the data folder and is there for the next run.
     std::ofstream(dir / "check.scenario") << "dump\n";
-    ASSERT_EQ(run({"--headless", "--data-dir", (dir / "data").string(), "--trace", (dir / "t2.jsonl").string(),
-                   "--script", (dir / "check.scenario").string()})
+    ASSERT_EQ(run({"--headless", "--data-dir", (dir / "data").string(), "--trace",
+                   (dir / "t2.jsonl").string(), "--script", (dir / "check.scenario").string()})
                   .code,
               0);
     const auto second = trace_of(dir / "t2.jsonl");
@@ -140,14 +153,15 @@ TEST_F(Runner, HelpListsEveryOptionOnOneLine) {
     const std::string cmd = quote(BY_PROBE) + " --help >" + quote((dir / "help").string());
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
     const std::string help = read(dir / "help");
-    for (const char* option : {"--headless", "--data-dir", "--seed", "--dt", "--size", "--script", "--trace", "--ads ",
-                               "--ad-seconds", "--scene"}) {
+    for (const char* option : {"--headless", "--data-dir", "--seed", "--dt", "--size", "--script", "--trace",
+                               "--ads ", "--ad-seconds", "--scene"}) {
         const auto at = help.find(std::string("  ") + option);
         ASSERT_NE(at, std::string::npos) << option;
         const std::string line = help.substr(at, help.find('\n', at) - at);
         EXPECT_GT(line.size(), 50u) << "no description on the option's line: " << line;
     }
-    EXPECT_NE(help.find("boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear"), std::string::npos);
+    EXPECT_NE(help.find("boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear"),
+              std::string::npos);
 }
 
 struct BadOption {
@@ -166,7 +180,8 @@ TEST_F(Runner, BadOptionsExitTwoNamingTheOption) {
         {{"--ads", "maybe"}, "--ads: maybe not in {fill,nofill}"},
         {{"--ad-seconds", "-1"}, "--ad-seconds"},
         {{"--script", "/no/such/file"}, "--script: File does not exist: /no/such/file"},
-        {{"--headless", "--scene", "Nowhere"}, "--scene: no scene named \"Nowhere\" in content/scenes/build.json"},
+        {{"--headless", "--scene", "Nowhere"},
+         "--scene: no scene named \"Nowhere\" in content/scenes/build.json"},
         {{"--headless", "--trace", "/no/such/dir/t.jsonl"}, "--trace: cannot write \"/no/such/dir/t.jsonl\""},
     };
     for (const auto& row : table) {
@@ -184,8 +199,9 @@ TEST_F(Runner, BadScenarioStopsBeforeTheFirstFrame) {
     args.back() = (dir / "bad.scenario").string();
     Result r = run(args);
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find((dir / "bad.scenario").string() + ":3: wait: expected a number of seconds, got \"soon\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find((dir / "bad.scenario").string() + ":3: wait: expected a number of seconds, got \"soon\""),
+        std::string::npos)
         << r.err;
     EXPECT_TRUE(trace_of(dir / "t.jsonl").empty()) << "nothing ran";
 }
@@ -194,15 +210,17 @@ TEST_F(Runner, BrokenContentStopsTheStart) {
     const fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
     std::ofstream(content / "scenes" / "build.json") << R"({ "scenes": ["Main"] })";
-    std::ofstream(content / "scenes" / "Main.json") << R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })";
+    std::ofstream(content / "scenes" / "Main.json")
+        << R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })";
     const std::string cmd = "BORANYELLI_CONTENT=" + quote(content.string()) + " " + quote(BY_GAME) +
                             " --headless --data-dir " + quote((dir / "data").string()) + " 2>" +
                             quote((dir / "err").string());
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(read(dir / "err"),
-              "boranyelli: content/scenes/Main.json:1:57: at /objects/0/components/0/type: unknown component type "
-              "\"Nope\"\n");
+    EXPECT_EQ(
+        read(dir / "err"),
+        "boranyelli: content/scenes/Main.json:1:57: at /objects/0/components/0/type: unknown component type "
+        "\"Nope\"\n");
 }
 
 } // namespace

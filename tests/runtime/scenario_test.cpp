@@ -7,9 +7,10 @@ namespace by::runtime {
 namespace {
 
 TEST(Scenario, GoodLinesParse) {
-    auto cmds = parse_scenario_text("wait 1.5 # a comment\n\nframes 3\npress Main Camera\n"
-                                    "touch 2 down 10 20\nstore set Puzzle_State str Failed again\nkey space\n",
-                                    "s");
+    auto cmds =
+        parse_scenario_text("wait 1.5 # a comment\n\nframes 3\npress Main Camera\n"
+                            "touch 2 down 10 20\nstore set Puzzle_State str Failed again\nkey space\n",
+                            "s");
     ASSERT_EQ(cmds.size(), 6u);
     EXPECT_EQ(cmds[0].number, 1.5);
     EXPECT_EQ(cmds[1].count, 3);
@@ -22,8 +23,9 @@ TEST(Scenario, GoodLinesParse) {
 
 TEST(Scenario, BadLinesNameFileLineAndExpectation) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"jump 3", "s:1: unknown command \"jump\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, "
-                   "ad, store, shot, dump or quit)"},
+        {"jump 3",
+         "s:1: unknown command \"jump\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, "
+         "ad, store, shot, dump or quit)"},
         {"wait", "s:1: wait: expected 1 argument (wait SECONDS), got 0"},
         {"wait 1 2", "s:1: wait: expected 1 argument (wait SECONDS), got 2"},
         {"wait -1", "s:1: wait: expected a number of seconds of at least 0, got \"-1\""},

@@ -1,0 +1,31 @@
+#include "flow/Intro_Manager.h"
+
+#include "store/store.h"
+#include "video/video_player.h"
+
+namespace by::game {
+
+void Intro_Manager::on_start() {
+    if (!videoPlayer) return;
+    Handle<Intro_Manager> self(this);
+    videoPlayer->subscribe_end(
+        [self](video::VideoPlayer& vp) {
+            if (self) self->CheckOver(vp);
+        },
+        Handle<Component>(this));
+}
+
+void Intro_Manager::CheckOver(video::VideoPlayer&) {
+    Next_Scene();
+}
+
+void Intro_Manager::Next_Scene() {
+    by::store::current().set_int("Intro_State", 1);
+    engine().load_scene(3, true);
+}
+
+void Intro_Manager::describe(Describer<Intro_Manager>& d) {
+    d.field("videoPlayer", &Intro_Manager::videoPlayer).op("Next_Scene", &Intro_Manager::Next_Scene);
+}
+
+} // namespace by::game

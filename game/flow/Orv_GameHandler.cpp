@@ -1,0 +1,384 @@
+#include "flow/Orv_GameHandler.h"
+
+#include "ads/AdsManager.h"
+#include "audio/SoundManager.h"
+#include "flow/CloudManager.h"
+#include "flow/Object_Manager.h"
+#include "flow/PanelVideoHandler.h"
+#include "flow/app_settings.h"
+#include "maps/Orv_BuildingMapManager.h"
+#include "maps/Orv_LevelMapManager.h"
+#include "maps/Orv_TrophyManager.h"
+
+#include "core/registry.h"
+#include "sdk/ads.h"
+#include "sdk/showhide.h"
+#include "store/store.h"
+#include "ui/canvas.h"
+
+namespace by::game {
+namespace {
+
+using Sound = SoundManager::Sound;
+
+void on(const Handle<SceneObject>& o) {
+    o->set_active(true);
+}
+void off(const Handle<SceneObject>& o) {
+    o->set_active(false);
+}
+
+} // namespace
+
+Handle<Orv_GameHandler> Orv_GameHandler::instance;
+
+bool game_finished() {
+    return by::store::current().get_int("Level") > 11;
+}
+
+// ---- Creation and quit ----------------------------------------------------------------------------------
+
+void Orv_GameHandler::on_create() {
+    instance = this;
+    auto& store = by::store::current();
+    store.set_string("Sound_State", "On");
+    store.set_string("Vibration_State", "On");
+    app::set_target_frame_rate(60);
+    app::set_screen_never_sleeps();
+    sdk::ads::show_banner(AdsManager::Banner_Ads_adUnitId);
+}
+
+void Orv_GameHandler::on_quit() {
+    if (game_finished()) by::store::current().delete_all();
+}
+
+bool Orv_GameHandler::wipe_if_finished() {
+    if (!game_finished()) return false;
+    by::store::current().delete_all();
+    engine().load_scene(engine().active_build_index());
+    return true;
+}
+
+// ---- Shared steps ---------------------------------------------------------------------------------------
+
+void Orv_GameHandler::set_main_canvas_interactable(bool on_) {
+    if (auto* group = MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(on_);
+}
+
+void Orv_GameHandler::start_cloud() {
+    if (auto* cloud = CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
+}
+
+void Orv_GameHandler::close_trophy_room() {
+    TrophyManager->CloseThropyMenu();
+}
+
+void Orv_GameHandler::main_camera_on() {
+    if (!MainCamera->active_self()) on(MainCamera);
+}
+
+// ---- Switches -------------------------------------------------------------------------------------------
+
+void Orv_GameHandler::Switch_Scene() {
+    auto& store = by::store::current();
+    on(SettingsButton);
+    off(CloudEffectPanel);
+    SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
+    SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+    off(GameTextLogo);
+    if (store.get_int("activatedTropy") == 0) {
+        start_routine(SwitchTo_LevelMenu(0.8f, true));
+        off(TopBar);
+        off(GroupStage);
+        return;
+    }
+    off(MapMenu);
+    off(PuzzleCompletedPanel);
+    off(PlayButton);
+    off(LevelsButton);
+    off(MenuButton);
+    off(ThropyButton);
+    off(LevelMenu);
+    off(BuildingButton);
+    // Chapters alternate: an odd count of finished chapters means a video chapter comes next.
+    if (store.get_int("GeneralLevel") % 2 != 0) {
+        on(GroupStage);
+        on(TopBar);
+        off(PuzzleScene);
+        off(MenuScene);
+        gameState = GameState::Video;
+        SoundManager::PlaySoundUnknown(store.get_int("Level"));
+        on(VideoGameScene);
+    } else {
+        gameState = GameState::Puzzle;
+        SoundManager::PlaySound(Sound::Puzzle_Background_Sound);
+        off(GroupStage);
+        on(PuzzleScene);
+        off(MenuScene);
+        off(VideoGameScene);
+        on(TopBar);
+    }
+}
+
+Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
+    on(CloudEffectPanel);
+    set_main_canvas_interactable(false);
+    SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
+    SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
+    start_cloud();
+    co_await wait_seconds(time);
+
+    set_main_canvas_interactable(true);
+    SoundManager::PlaySound(Sound::Chapter_Menu_Panel_Background_Sound);
+    if (isLevelup) Orv_LevelMapManager->LevelUp_MoveAnotherLevel();
+    on(MenuScene);
+    on(LevelMenu);
+    off(SettingsButton);
+    off(GameTextLogo);
+    off(MapMenu);
+    off(PlayButton);
+    off(VideoGameScene);
+    off(ThropyButton);
+    off(LevelsButton);
+    off(BuildingButton);
+    on(MenuButton);
+    close_trophy_room();
+}
+
+void Orv_GameHandler::SwitchLevelMenuFromMainMenu() {
+    start_routine(SwitchTo_LevelMenu(0.8f, false));
+}
+
+void Orv_GameHandler::Switch_To_MainMenu() {
+    gameState = GameState::Menu;
+    main_camera_on();
+    off(CloudEffectPanel);
+    off(TopBar);
+    off(PuzzleScene);
+    on(SettingsButton);
+    on(GameTextLogo);
+    off(ThropiesTextLogo);
+    on(MenuScene);
+    off(VideoGameScene);
+    off(LevelMenu);
+    off(MapMenu);
+    on(PlayButton);
+    on(ThropyButton);
+    on(BuildingButton);
+    on(LevelsButton);
+    off(MenuButton);
+    close_trophy_room();
+}
+
+void Orv_GameHandler::main_menu_steps() {
+    gameState = GameState::Menu;
+    main_camera_on();
+    off(ThropiesTextLogo);
+    on(SettingsButton);
+    on(GameTextLogo);
+    off(PuzzleScene);
+    off(TopBar);
+    on(MenuScene);
+    off(VideoGameScene);
+    off(LevelMenu);
+    off(MapMenu);
+    on(PlayButton);
+    on(ThropyButton);
+    on(BuildingButton);
+    on(LevelsButton);
+    off(MenuButton);
+    close_trophy_room();
+}
+
+void Orv_GameHandler::Switch_To_MainMenu_or_CurrentMenu() {
+    off(CloudEffectPanel);
+    switch (gameState) {
+    case GameState::Puzzle:
+        SoundManager::PlaySound(Sound::Puzzle_Completed_Sound);
+        SoundManager::StopSound(Sound::Building_Map_Background_Music);
+        SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+        off(TopBar);
+        off(GroupStage);
+        off(CloudEffectPanel);
+        main_camera_on();
+        on(PuzzleScene);
+        off(GameTextLogo);
+        off(MenuScene);
+        off(VideoGameScene);
+        off(LevelMenu);
+        off(MapMenu);
+        off(PlayButton);
+        off(ThropyButton);
+        off(BuildingButton);
+        off(LevelsButton);
+        off(MenuButton);
+        close_trophy_room();
+        return;
+    case GameState::Video:
+        if (wipe_if_finished()) return;
+        SoundManager::PlaySound(Sound::Puzzle_Completed_Sound);
+        off(CloudEffectPanel);
+        main_camera_on();
+        SoundManager::StopSound(Sound::Building_Map_Background_Music);
+        SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+        off(PuzzleScene);
+        off(GameTextLogo);
+        off(MenuScene);
+        on(VideoGameScene);
+        off(LevelMenu);
+        on(VideoCompletedPanel);
+        off(MapMenu);
+        off(PlayButton);
+        off(ThropyButton);
+        off(BuildingButton);
+        off(LevelsButton);
+        off(MenuButton);
+        close_trophy_room();
+        return;
+    case GameState::LevelMap:
+        object_Manager->Reset_All_Complete();
+        SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+        return;
+    case GameState::Thropy:
+        SoundManager::StopSound(Sound::Building_Map_Background_Music);
+        SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+        main_menu_steps();
+        return;
+    default:
+        SoundManager::PlaySound(Sound::Main_Menu_Scene_Background_Sound);
+        SoundManager::StopSound(Sound::Building_Map_Background_Music);
+        SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
+        main_menu_steps();
+        return;
+    }
+}
+
+void Orv_GameHandler::Switch_To_TropyMenu() {
+    if (gameState != GameState::Puzzle && gameState != GameState::Video) gameState = GameState::Thropy;
+    off(SettingsButton);
+    off(GameTextLogo);
+    off(LevelMenu);
+    off(MapMenu);
+    on(ThropiesTextLogo);
+    off(PlayButton);
+    off(ThropyButton);
+    off(BuildingButton);
+    off(LevelsButton);
+    on(MenuButton);
+}
+
+void Orv_GameHandler::Switch_To_Building_Menu() {
+    off(VideoGameScene);
+    off(PuzzleScene);
+    on(MenuScene);
+    // Menu, Puzzle and Video stay, so that the back switch returns there.
+    if (static_cast<int>(gameState) >= static_cast<int>(GameState::Thropy)) gameState = GameState::Building;
+    off(SettingsButton);
+    off(GameTextLogo);
+    on(MapMenu);
+    off(MainCamera);
+    off(PlayButton);
+    off(LevelsButton);
+    on(MenuButton);
+    off(ThropyButton);
+    off(LevelMenu);
+    off(BuildingButton);
+    close_trophy_room();
+}
+
+void Orv_GameHandler::OnButtonClickSwitchBuildingMenu() {
+    start_routine(WaitForBuildingMenu());
+}
+
+Routine Orv_GameHandler::WaitForBuildingMenu() {
+    on(CloudEffectPanel);
+    set_main_canvas_interactable(false);
+    SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
+    SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
+    SoundManager::PlaySound(Sound::Building_Map_Background_Music);
+    start_cloud();
+    co_await wait_seconds(0.8);
+
+    set_main_canvas_interactable(true);
+    Switch_To_Building_Menu();
+}
+
+void Orv_GameHandler::RestartPuzzle() {
+    engine().load_scene(engine().active_build_index());
+}
+void Orv_GameHandler::RestartGame() {
+    engine().load_scene(engine().active_build_index());
+}
+
+// ---- The tick -------------------------------------------------------------------------------------------
+
+void Orv_GameHandler::ShowTick() {
+    if (!TickAnimationManager->object().active_self()) TickAnimationManager->show();
+}
+
+void Orv_GameHandler::HideTick() {
+    if (TickAnimationManager->object().active_self()) TickAnimationManager->hide();
+}
+
+void Orv_GameHandler::MakeTickInActive() {
+    SceneObject& tick = TickAnimationManager->object();
+    if (tick.active_self()) tick.set_active(false);
+}
+
+// ---- Registry -------------------------------------------------------------------------------------------
+
+void Orv_GameHandler::describe_state(nlohmann::ordered_json& out) const {
+    out["gameState"] = EnumNames::name_of(gameState);
+}
+
+void Orv_GameHandler::describe(Describer<Orv_GameHandler>& d) {
+    using H = Orv_GameHandler;
+    d.field("TickAnimationManager", &H::TickAnimationManager)
+        .field("MainCamera", &H::MainCamera)
+        .field("LevelMenu", &H::LevelMenu)
+        .field("MapMenu", &H::MapMenu)
+        .field("PuzzleCompletedPanel", &H::PuzzleCompletedPanel)
+        .field("VideoCompletedPanel", &H::VideoCompletedPanel)
+        .field("BuildingButton", &H::BuildingButton)
+        .field("ThropyButton", &H::ThropyButton)
+        .field("MenuButton", &H::MenuButton)
+        .field("LevelsButton", &H::LevelsButton)
+        .field("PlayButton", &H::PlayButton)
+        .field("SettingsButton", &H::SettingsButton)
+        .field("GameTextLogo", &H::GameTextLogo)
+        .field("HintButton", &H::HintButton)
+        .field("ContinueVideo", &H::ContinueVideo)
+        .field("ButtonRevive1", &H::ButtonRevive1)
+        .field("ThropiesTextLogo", &H::ThropiesTextLogo)
+        .field("MainSceneCanvas", &H::MainSceneCanvas)
+        .field("TopBar", &H::TopBar)
+        .field("GroupStage", &H::GroupStage)
+        .field("LevelText", &H::LevelText)
+        .field("TrophyManager", &H::TrophyManager)
+        .field("Orv_BuildingMapManager", &H::Orv_BuildingMapManager)
+        .field("Orv_LevelMapManager", &H::Orv_LevelMapManager)
+        .field("PuzzleScene", &H::PuzzleScene)
+        .field("MenuScene", &H::MenuScene)
+        .field("VideoGameScene", &H::VideoGameScene)
+        .field("object_Manager", &H::object_Manager)
+        .field("PuzzleCompletedVideo", &H::PuzzleCompletedVideo)
+        .field("ChapterCompletedVideo", &H::ChapterCompletedVideo)
+        .field("ChapterFailedVideo", &H::ChapterFailedVideo)
+        .field("PuzzleFailedVideo", &H::PuzzleFailedVideo)
+        .field("CloudEffectPanel", &H::CloudEffectPanel)
+        .field("gameState", &H::gameState)
+        .op("Switch_Scene", &H::Switch_Scene)
+        .op("Switch_To_MainMenu", &H::Switch_To_MainMenu)
+        .op("Switch_To_MainMenu_or_CurrentMenu", &H::Switch_To_MainMenu_or_CurrentMenu)
+        .op("Switch_To_TropyMenu", &H::Switch_To_TropyMenu)
+        .op("Switch_To_Building_Menu", &H::Switch_To_Building_Menu)
+        .op("OnButtonClickSwitchBuildingMenu", &H::OnButtonClickSwitchBuildingMenu)
+        .op("SwitchLevelMenuFromMainMenu", &H::SwitchLevelMenuFromMainMenu)
+        .op("RestartPuzzle", &H::RestartPuzzle)
+        .op("RestartGame", &H::RestartGame)
+        .op("ShowTick", &H::ShowTick)
+        .op("HideTick", &H::HideTick)
+        .op("MakeTickInActive", &H::MakeTickInActive);
+}
+
+} // namespace by::game

@@ -1,0 +1,52 @@
+#include "flow/register.h"
+
+#include "ads/AdsManager.h"
+#include "audio/GameAssets.h"
+#include "audio/SoundManager.h"
+#include "flow/CloudManager.h"
+#include "flow/GameManagerSingleton.h"
+#include "flow/Intro_Manager.h"
+#include "flow/Loading_Manager.h"
+#include "flow/Object_Manager.h"
+#include "flow/Orv_GameHandler.h"
+#include "flow/PanelVideoHandler.h"
+#include "flow/SceneHandler.h"
+#include "flow/SplashScript.h"
+#include "maps/Orv_BuildingMapManager.h"
+#include "maps/Orv_LevelMapManager.h"
+#include "maps/Orv_TrophyManager.h"
+
+#include "core/registry.h"
+
+namespace by::game {
+
+void register_types() {
+    register_sound_names();
+    EnumNames::add<GameState>({{"Menu", GameState::Menu},
+                               {"Puzzle", GameState::Puzzle},
+                               {"Video", GameState::Video},
+                               {"Thropy", GameState::Thropy},
+                               {"Building", GameState::Building},
+                               {"LevelMap", GameState::LevelMap}});
+    EnumNames::add<PanelVideoHandler::PanelType>(
+        {{"Puzzle", PanelVideoHandler::PanelType::Puzzle}, {"Video", PanelVideoHandler::PanelType::Video}});
+
+    auto& r = Registry::get();
+    r.add<GameManagerSingleton>("GameManagerSingleton");
+    r.add<Orv_GameHandler>("Orv_GameHandler");
+    r.add<SplashScript>("SplashScript");
+    r.add<Loading_Manager>("Loading_Manager");
+    r.add<Intro_Manager>("Intro_Manager");
+    r.add<SceneHandler>("SceneHandler");
+    r.add<CurrentChapterSelect>("CurrentChapterSelect");
+    r.add<CloudManager>("CloudManager");
+    r.add<Object_Manager>("Object_Manager");
+    r.add<PanelVideoHandler>("PanelVideoHandler");
+    r.add<GameAssets>("GameAssets");
+    r.add<AdsManager>("AdsManager");
+    r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
+    r.add<Orv_TrophyManager>("Orv_TrophyManager");
+    r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
+}
+
+} // namespace by::game
