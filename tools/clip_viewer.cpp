@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     player.set_playback_speed(speed);
     player.play();
     std::uint64_t shown = 0;
+    SDL_Texture* yuv = nullptr;
+    SDL_Texture* shown_texture = texture;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
     while (running) {
@@ -70,11 +72,23 @@ int main(int argc, char** argv) {
         last = now;
         if (player.advance(dt) > 0 && !loop) running = false;
         if (const by::video::Frame* f = player.current_frame(); f && f->serial != shown) {
-            SDL_UpdateTexture(texture, nullptr, f->rgba.data(), f->width * 4);
+            if (f->format == by::video::PixelFormat::yuv420) {
+                // Decoded clips come as YUV planes; the renderer converts them.
+                if (!yuv)
+                    yuv =
+                        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, w, h);
+                const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+                const std::uint8_t* y = f->pixels.data();
+                SDL_UpdateYUVTexture(yuv, nullptr, y, w, y + w * h, cw, y + w * h + cw * ch, cw);
+                shown_texture = yuv;
+            } else {
+                SDL_UpdateTexture(texture, nullptr, f->pixels.data(), f->width * 4);
+                shown_texture = texture;
+            }
             shown = f->serial;
         }
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderCopy(renderer, shown_texture, nullptr, nullptr);
         if (!shot.empty() && player.time() >= shot_at) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
@@ -89,6 +103,7 @@ int main(int argc, char** argv) {
     std::printf("%s: %.3f s, %lld frames shown, %lld dropped\n", argv[2], clip->length(), stats.presented,
                 stats.dropped);
     SDL_DestroyTexture(texture);
+    if (yuv) SDL_DestroyTexture(yuv);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     by::audio::shut_down();

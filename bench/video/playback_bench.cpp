@@ -55,6 +55,12 @@ double threads_cpu_seconds(const std::string& prefix) {
     return total;
 }
 
+double main_thread_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
 double resident_mib() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -106,9 +112,13 @@ void setup_once() {
 }
 
 // Argument 0: the main thread takes each due frame as the renderer does (a pointer to its pixels);
-// 1: it also copies the pixels out, as an upload to a texture would.
+// 1: it also copies the pixels out, as an upload to a texture would; 2: as 0, but unpaced: the main
+// thread does not sleep between frames and time waits for every picture (skip-on-drop off), so the
+// decoder runs flat out as the ffmpeg program does. A paced run wakes a few hundred times a second,
+// and on a virtual machine each wake-up pays for cold caches and clock changes, so compare both.
 void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
-    const bool copy_out = state.range(0) != 0;
+    const bool copy_out = state.range(0) == 1;
+    const bool paced = state.range(0) != 2;
     setup_once();
     auto clip = by::video::load_clip("bench_720x1280");
     if (!clip) {
@@ -117,16 +127,18 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     }
     const double frames = static_cast<double>(clip->info().frame_count);
     std::vector<std::uint8_t> texture; // stands in for the upload to the screen
-    double cpu = 0, mixer = 0, presented = 0, dropped = 0, player_mib = 0;
+    double cpu = 0, mixer = 0, main_thread = 0, presented = 0, dropped = 0, player_mib = 0;
     for (auto _ : state) {
         const double rss_before = resident_mib();
         const double cpu_before = process_cpu_seconds();
         const double mixer_before = threads_cpu_seconds("SDLAudio");
+        const double main_before = main_thread_cpu_seconds();
         {
             by::video::Player player;
             player.set_clip(clip);
             player.set_playback_speed(1.25);
             player.set_direct_audio_volume(0, 0.6f);
+            player.set_skip_on_drop(paced);
             player.play();
             const double frame = 1.0 / 60;
             auto next = std::chrono::steady_clock::now();
@@ -135,9 +147,9 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
             while (player.advance(frame) == 0) {
                 if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
                     if (copy_out)
-                        texture.assign(f->rgba.begin(), f->rgba.end());
+                        texture.assign(f->pixels.begin(), f->pixels.end());
                     else
-                        texture.assign(f->rgba.begin(), f->rgba.begin() + 4);
+                        texture.assign(f->pixels.begin(), f->pixels.begin() + 4);
                     uploaded = f->serial;
                     benchmark::DoNotOptimize(texture.data());
                 }
@@ -145,16 +157,20 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
                     player_mib = resident_mib() - rss_before;
                     measured_memory = true;
                 }
-                next += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(next);
+                if (paced) {
+                    next += std::chrono::microseconds(16667);
+                    std::this_thread::sleep_until(next);
+                }
             }
             presented = static_cast<double>(player.stats().presented);
             dropped = static_cast<double>(player.stats().dropped);
         }
         cpu = process_cpu_seconds() - cpu_before;
         mixer = threads_cpu_seconds("SDLAudio") - mixer_before;
+        main_thread = main_thread_cpu_seconds() - main_before;
     }
-    const double ours = (cpu - mixer) / frames;
+    // Unpaced, the main thread only spins; what counts there is the decoder thread alone.
+    const double ours = (cpu - mixer - (paced ? 0.0 : main_thread)) / frames;
     // The player decodes on one thread; ffmpeg's own choice of threads is shown beside it.
     const double theirs = ffmpeg_cpu_seconds("-threads 1") / frames;
     const double theirs_auto = ffmpeg_cpu_seconds("") / frames;
@@ -166,6 +182,7 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     state.counters["dropped"] = dropped;
     state.counters["cpu_ms_per_frame"] = ours * 1000;
     state.counters["mixer_cpu_ms_per_frame"] = mixer / frames * 1000;
+    state.counters["main_thread_cpu_ms_per_frame"] = main_thread / frames * 1000;
     state.counters["ffmpeg_cpu_ms_per_frame"] = theirs * 1000;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = theirs_auto * 1000;
@@ -174,7 +191,13 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     state.counters["ratio_vs_rgba"] = theirs_rgba > 0 ? ours / theirs_rgba : 0;
     state.counters["player_MiB"] = player_mib;
 }
-BENCHMARK(BM_PlayClipAtSpeed1_25)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlayClipAtSpeed1_25)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

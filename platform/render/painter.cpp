@@ -265,24 +265,59 @@ void Painter::draw_text(const std::string& text, const TextStyle& style, const A
     copy(e.texture, e.w, e.h, m, Rect{x0, y1 - lh, x0 + lw, y1}, {}, c, false, false);
 }
 
-void Painter::draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst,
-                        float alpha) {
-    if (!rgba || w <= 0 || h <= 0 || alpha <= 0) return;
+SDL_Texture* Painter::stream_texture(const void* key, int w, int h, bool yuv, std::uint64_t serial,
+                                     bool& upload) {
     Stream& s = streams_[key];
-    if (!s.texture || s.w != w || s.h != h) {
+    upload = true;
+    if (!s.texture || s.w != w || s.h != h || s.yuv != yuv) {
         if (s.texture) SDL_DestroyTexture(s.texture);
-        s.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        s.texture = SDL_CreateTexture(renderer_, yuv ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGBA32,
+                                      SDL_TEXTUREACCESS_STREAMING, w, h);
         s.w = w;
         s.h = h;
-        if (!s.texture) return;
+        s.yuv = yuv;
+        s.serial = 0;
+        if (!s.texture) return nullptr;
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
+    } else if (serial != 0 && serial == s.serial) {
+        upload = false;
     }
-    SDL_UpdateTexture(s.texture, nullptr, rgba, w * 4);
-    SDL_SetTextureColorMod(s.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(s.texture, channel(alpha));
+    s.serial = serial;
+    return s.texture;
+}
+
+void Painter::draw_stream(SDL_Texture* t, const Rect& dst, float alpha) {
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, channel(alpha));
     const SDL_FRect r{dst.x0, dst.y0, dst.width(), dst.height()};
-    SDL_RenderCopyF(renderer_, s.texture, nullptr, &r);
+    SDL_RenderCopyF(renderer_, t, nullptr, &r);
+}
+
+void Painter::draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst, float alpha,
+                        std::uint64_t serial) {
+    if (!rgba || w <= 0 || h <= 0 || alpha <= 0) return;
+    bool upload = false;
+    SDL_Texture* t = stream_texture(key, w, h, false, serial, upload);
+    if (!t) return;
+    if (upload) SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+    draw_stream(t, dst, alpha);
+}
+
+void Painter::draw_yuv420(const void* key, const std::uint8_t* planes, int w, int h, const Rect& dst,
+                          float alpha, std::uint64_t serial) {
+    if (!planes || w <= 0 || h <= 0 || alpha <= 0) return;
+    bool upload = false;
+    SDL_Texture* t = stream_texture(key, w, h, true, serial, upload);
+    if (!t) return;
+    if (upload) {
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+        const std::uint8_t* y = planes;
+        const std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
+        const std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+        SDL_UpdateYUVTexture(t, nullptr, y, w, u, cw, v, cw);
+    }
+    draw_stream(t, dst, alpha);
 }
 
 } // namespace by::render

@@ -61,8 +61,14 @@ public:
     void draw_text(const std::string& text, const TextStyle& style, const Affine& to_target, const Rect& box,
                    Color c);
     // A caller's RGBA buffer (rows top first, 4 bytes a pixel) over `dst` target pixels. `key` names a
-    // texture reused from call to call, so a stream of frames costs one upload each.
-    void draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst, float alpha);
+    // texture reused from call to call, so a stream of frames costs one upload each; a non-zero `serial`
+    // equal to the last one drawn under `key` skips the upload.
+    void draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst, float alpha,
+                   std::uint64_t serial = 0);
+    // The same for a planar YUV 4:2:0 picture: the Y plane (w × h), then U and V ((w+1)/2 × (h+1)/2
+    // each), rows without padding. The conversion to colour happens in the drawing backend.
+    void draw_yuv420(const void* key, const std::uint8_t* planes, int w, int h, const Rect& dst, float alpha,
+                     std::uint64_t serial = 0);
 
 private:
     struct TextEntry {
@@ -73,7 +79,13 @@ private:
     struct Stream {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool yuv = false;
+        std::uint64_t serial = 0;
     };
+    // The stream texture for `key` in the shape asked for, or nullptr; `upload` says whether its pixels
+    // must be replaced.
+    SDL_Texture* stream_texture(const void* key, int w, int h, bool yuv, std::uint64_t serial, bool& upload);
+    void draw_stream(SDL_Texture* t, const Rect& dst, float alpha);
     SDL_Texture* texture_of(SDL_Surface* s);
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
               Color tint, bool flip_x, bool flip_y);

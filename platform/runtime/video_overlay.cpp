@@ -16,8 +16,12 @@ int install_video_overlay() {
             const float h = static_cast<float>(screen.h);
             const float w = h * static_cast<float>(d.frame->width) / static_cast<float>(d.frame->height);
             const float x0 = (static_cast<float>(screen.w) - w) * 0.5f;
-            painter.draw_rgba(d.player, d.frame->rgba.data(), d.frame->width, d.frame->height,
-                              render::Rect{x0, 0, x0 + w, h}, d.alpha);
+            const render::Rect dst{x0, 0, x0 + w, h};
+            const video::Frame& f = *d.frame;
+            if (f.format == video::PixelFormat::yuv420)
+                painter.draw_yuv420(d.player, f.pixels.data(), f.width, f.height, dst, d.alpha, f.serial);
+            else
+                painter.draw_rgba(d.player, f.pixels.data(), f.width, f.height, dst, d.alpha, f.serial);
         }
     });
 }

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -191,12 +192,33 @@ void FrameReader::to_rgba(Frame& out) {
                                 SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     out.width = w;
     out.height = h;
+    out.format = PixelFormat::rgba;
     // The scaler's vector code writes whole blocks of pixels and can run past the end of the last row;
     // one spare row keeps that inside the buffer.
-    out.rgba.resize(static_cast<std::size_t>(w) * (h + 1) * 4);
-    uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+    out.pixels.resize(static_cast<std::size_t>(w) * (h + 1) * 4);
+    uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
     int stride[4] = {w * 4, 0, 0, 0};
     if (sws_) sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, stride);
+}
+
+void FrameReader::to_picture(Frame& out) {
+    const auto format = static_cast<AVPixelFormat>(frame_->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+        to_rgba(out);
+        return;
+    }
+    // The planes as they are: a copy without their row padding, and no conversion on this thread.
+    const int w = frame_->width, h = frame_->height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    out.width = w;
+    out.height = h;
+    out.format = PixelFormat::yuv420;
+    out.pixels.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
+    uint8_t* y = out.pixels.data();
+    uint8_t* u = y + static_cast<std::size_t>(w) * h;
+    uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    av_image_copy_plane(y, w, frame_->data[0], frame_->linesize[0], w, h);
+    av_image_copy_plane(u, cw, frame_->data[1], frame_->linesize[1], cw, ch);
+    av_image_copy_plane(v, cw, frame_->data[2], frame_->linesize[2], cw, ch);
 }
 
 // ---- Decoder ------------------------------------------------------------------------------------------
@@ -294,6 +316,18 @@ int Decoder::present(std::uint64_t generation, double absolute) {
     return passed;
 }
 
+double Decoder::next_queued(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    for (const Entry& e : queue_)
+        if (e.generation == generation) return e.at;
+    return -1;
+}
+
+double Decoder::shown(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    return current_.frame && current_.generation == generation ? current_.at : -1;
+}
+
 double Decoder::newest(std::uint64_t generation) const {
     std::lock_guard lock(mutex_);
     if (!queue_.empty() && queue_.back().generation == generation) return queue_.back().at;
@@ -358,7 +392,7 @@ void Decoder::run() {
         Frame* buffer = nullptr;
         const std::uint64_t gen = generation_;
         if (!wait_free(buffer, gen)) continue;
-        reader_.to_rgba(*buffer);
+        reader_.to_picture(*buffer);
         buffer->time = t;
         buffer->serial = ++serial_;
         std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
 #pragma once
 // FFmpeg underneath the players: a reader that decodes a clip frame by frame on the calling thread,
-// and a decoder thread that keeps a small queue of RGBA frames ahead of a player.
+// and a decoder thread that keeps a small queue of frames ahead of a player.
 #include "video.h"
 
 #include "audio/audio.h"
@@ -43,8 +43,11 @@ public:
     double frame_time() const; // seconds from the clip's start
     double frame_duration() const { return frame_duration_; }
     double start_time() const { return start_time_; }
-    // Converts the last frame into `out` (resized as needed).
+    // Converts the last frame into `out` as RGBA (resized as needed).
     void to_rgba(Frame& out);
+    // The last frame into `out` as the window draws it best: its YUV 4:2:0 planes when it has them,
+    // else RGBA.
+    void to_picture(Frame& out);
     bool rewind();
 
     int width() const;
@@ -105,6 +108,9 @@ public:
     const Entry& current() const { return current_; }
     // The newest frame decoded for `generation` (queued or current), or a negative time when none.
     double newest(std::uint64_t generation) const;
+    // The oldest frame waiting for `generation`, and the one on screen; negative times when none.
+    double next_queued(std::uint64_t generation) const;
+    double shown(std::uint64_t generation) const;
     long long skipped_by_decoder() const { return skipped_; }
     bool failed() const { return failed_; }
 

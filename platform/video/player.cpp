@@ -113,9 +113,15 @@ int Player::advance(double game_seconds) {
     if (decoder_) {
         const double newest = decoder_->newest(generation_);
         if (wait_for_first_frame_ && newest < 0) step = 0;
-        if (!skip_on_drop_ && newest >= 0) {
-            // Never run more than a frame past what has been decoded.
-            const double limit = newest + 1.0 / std::max(1.0, clip_->info().frame_rate);
+        if (!skip_on_drop_) {
+            // Every picture gets its turn: time goes no further than the next decoded one, and while
+            // none is waiting, no further than a frame past the one on screen (or the pass's start).
+            const double frame = 1.0 / std::max(1.0, clip_->info().frame_rate);
+            const double next = decoder_->next_queued(generation_);
+            const double shown = decoder_->shown(generation_);
+            const double limit = next >= 0    ? next
+                                 : shown >= 0 ? shown + frame
+                                              : static_cast<double>(pass_) * length + frame;
             step = std::clamp(limit - absolute_time(), 0.0, step);
         }
     }

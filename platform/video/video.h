@@ -57,12 +57,17 @@ using ClipPtr = std::shared_ptr<const Clip>;
 ClipPtr load_clip(const std::string& resource_path);
 void clear_clip_cache();
 
-// One picture: RGBA, 4 bytes a pixel, rows top first without padding; `rgba` may hold a spare row after
-// the last one, which is not part of the picture.
+// One picture, rows top first without padding, in one of two layouts:
+//  - rgba: 4 bytes a pixel (headless pictures, and clips whose pixels are not YUV 4:2:0);
+//  - yuv420: the Y plane (width × height), then U and V ((width+1)/2 × (height+1)/2 each), as the
+//    decoder gives them; the window converts them to colour as it draws (decoding backend).
+// `pixels` may hold a little spare room after the picture, which is not part of it.
+enum class PixelFormat { rgba, yuv420 };
 struct Frame {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    PixelFormat format = PixelFormat::rgba;
+    std::vector<std::uint8_t> pixels;
     double time = 0;          // seconds into the clip
     std::uint64_t serial = 0; // changes whenever the pixels do
 };

@@ -219,5 +219,31 @@ TEST(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
     start(Backend::headless);
 }
 
+// Without skip-on-drop, time never runs ahead of the pictures, not even before the first one: a run
+// that asks for far more time than the decoder can give shows every frame, in order.
+TEST(Decoding, WithoutSkipOnDropEveryFrameIsShown) {
+    start(Backend::decoding);
+    resources::set_root(BY_TEST_CONTENT);
+    clear_clip_cache();
+    auto clip = load_clip("Videos/test_five_seconds");
+    ASSERT_TRUE(clip);
+    Player p;
+    p.set_clip(clip);
+    p.set_skip_on_drop(false);
+    p.play();
+    const double frame = 1.0 / clip->info().frame_rate;
+    EXPECT_LE(p.advance(10.0), 0); // the decoder cannot have caught up yet
+    EXPECT_LE(p.time(), frame + 1e-9);
+    int ends = 0;
+    for (int i = 0; i < 200000 && ends == 0; ++i) {
+        ends += p.advance(1.0); // no pacing at all
+        if (ends == 0) std::this_thread::yield();
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(p.stats().dropped, 0);
+    EXPECT_EQ(p.stats().presented, clip->info().frame_count);
+    start(Backend::headless);
+}
+
 } // namespace
 } // namespace by::video

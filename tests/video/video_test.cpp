@@ -6,6 +6,8 @@
 #include "core/trace.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -131,11 +133,14 @@ std::vector<std::uint8_t> reference_frame(const fs::path& file, double t, int w,
     return out;
 }
 
+// Over the picture `b` covers (a frame's buffer may have spare room after its picture).
 double mean_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    EXPECT_GE(a.size(), b.size());
+    const std::size_t n = std::min(a.size(), b.size());
     double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
         sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / static_cast<double>(a.size());
+    return sum / static_cast<double>(n);
 }
 
 // Headless, a picture asked for during playback is the clip's picture at the player's time.
@@ -165,10 +170,10 @@ TEST_F(Clips, HeadlessPictureIsTheFrameAtThePlayersTime) {
         EXPECT_GT(f->time, p.time() - 1.0 / 24);
         auto ref = reference_frame(clip->file(), f->time, w, h);
         ASSERT_FALSE(ref.empty());
-        EXPECT_LT(mean_difference(f->rgba, ref), 3.0);
+        EXPECT_LT(mean_difference(f->pixels, ref), 3.0);
     }
     const Frame* late = p.current_frame();
-    const auto late_pixels = late->rgba;
+    const auto late_pixels = late->pixels;
     p.stop();
     EXPECT_EQ(p.current_frame(), nullptr); // a stopped player shows nothing
     p.play();
@@ -176,8 +181,8 @@ TEST_F(Clips, HeadlessPictureIsTheFrameAtThePlayersTime) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->time, 0.0);
     auto ref0 = reference_frame(clip->file(), 0.0, w, h);
-    EXPECT_LT(mean_difference(first->rgba, ref0), 3.0);
-    EXPECT_GT(mean_difference(first->rgba, late_pixels), 3.0); // the walk-in has moved on by 3.3 s
+    EXPECT_LT(mean_difference(first->pixels, ref0), 3.0);
+    EXPECT_GT(mean_difference(first->pixels, late_pixels), 3.0); // the walk-in has moved on by 3.3 s
 }
 
 } // namespace
