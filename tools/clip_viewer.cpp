@@ -77,12 +77,11 @@ int main(int argc, char** argv) {
                 if (!yuv)
                     yuv =
                         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, w, h);
-                const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-                const std::uint8_t* y = f->pixels.data();
-                SDL_UpdateYUVTexture(yuv, nullptr, y, w, y + w * h, cw, y + w * h + cw * ch, cw);
+                SDL_UpdateYUVTexture(yuv, nullptr, f->planes[0], f->pitches[0], f->planes[1], f->pitches[1],
+                                     f->planes[2], f->pitches[2]);
                 shown_texture = yuv;
             } else {
-                SDL_UpdateTexture(texture, nullptr, f->pixels.data(), f->width * 4);
+                SDL_UpdateTexture(texture, nullptr, f->planes[0], f->pitches[0]);
                 shown_texture = texture;
             }
             shown = f->serial;

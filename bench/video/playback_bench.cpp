@@ -146,10 +146,22 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
             bool measured_memory = false;
             while (player.advance(frame) == 0) {
                 if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
-                    if (copy_out)
-                        texture.assign(f->pixels.begin(), f->pixels.end());
-                    else
-                        texture.assign(f->pixels.begin(), f->pixels.begin() + 4);
+                    if (copy_out) {
+                        // Every row of every plane, as an upload does.
+                        texture.clear();
+                        const bool yuv = f->format == by::video::PixelFormat::yuv420;
+                        for (int p = 0; p < (yuv ? 3 : 1); ++p) {
+                            const int rows = p == 0 ? f->height : (f->height + 1) / 2;
+                            const int bytes = !yuv ? f->width * 4 : p == 0 ? f->width : (f->width + 1) / 2;
+                            for (int r = 0; r < rows; ++r) {
+                                const std::uint8_t* row =
+                                    f->planes[p] + static_cast<std::ptrdiff_t>(r) * f->pitches[p];
+                                texture.insert(texture.end(), row, row + bytes);
+                            }
+                        }
+                    } else {
+                        texture.assign(f->planes[0], f->planes[0] + 4);
+                    }
                     uploaded = f->serial;
                     benchmark::DoNotOptimize(texture.data());
                 }

@@ -304,19 +304,14 @@ void Painter::draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h,
     draw_stream(t, dst, alpha);
 }
 
-void Painter::draw_yuv420(const void* key, const std::uint8_t* planes, int w, int h, const Rect& dst,
-                          float alpha, std::uint64_t serial) {
-    if (!planes || w <= 0 || h <= 0 || alpha <= 0) return;
+void Painter::draw_yuv420(const void* key, const std::uint8_t* const planes[3], const int pitches[3], int w,
+                          int h, const Rect& dst, float alpha, std::uint64_t serial) {
+    if (!planes[0] || !planes[1] || !planes[2] || w <= 0 || h <= 0 || alpha <= 0) return;
     bool upload = false;
     SDL_Texture* t = stream_texture(key, w, h, true, serial, upload);
     if (!t) return;
-    if (upload) {
-        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-        const std::uint8_t* y = planes;
-        const std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
-        const std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
-        SDL_UpdateYUVTexture(t, nullptr, y, w, u, cw, v, cw);
-    }
+    if (upload)
+        SDL_UpdateYUVTexture(t, nullptr, planes[0], pitches[0], planes[1], pitches[1], planes[2], pitches[2]);
     draw_stream(t, dst, alpha);
 }
 

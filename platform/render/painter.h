@@ -65,10 +65,10 @@ public:
     // equal to the last one drawn under `key` skips the upload.
     void draw_rgba(const void* key, const std::uint8_t* rgba, int w, int h, const Rect& dst, float alpha,
                    std::uint64_t serial = 0);
-    // The same for a planar YUV 4:2:0 picture: the Y plane (w × h), then U and V ((w+1)/2 × (h+1)/2
-    // each), rows without padding. The conversion to colour happens in the drawing backend.
-    void draw_yuv420(const void* key, const std::uint8_t* planes, int w, int h, const Rect& dst, float alpha,
-                     std::uint64_t serial = 0);
+    // The same for a planar YUV 4:2:0 picture: Y, U and V planes (U and V at half size, rounded up)
+    // with their row pitches. The conversion to colour happens in the drawing backend.
+    void draw_yuv420(const void* key, const std::uint8_t* const planes[3], const int pitches[3], int w, int h,
+                     const Rect& dst, float alpha, std::uint64_t serial = 0);
 
 private:
     struct TextEntry {

@@ -19,9 +19,9 @@ int install_video_overlay() {
             const render::Rect dst{x0, 0, x0 + w, h};
             const video::Frame& f = *d.frame;
             if (f.format == video::PixelFormat::yuv420)
-                painter.draw_yuv420(d.player, f.pixels.data(), f.width, f.height, dst, d.alpha, f.serial);
+                painter.draw_yuv420(d.player, f.planes, f.pitches, f.width, f.height, dst, d.alpha, f.serial);
             else
-                painter.draw_rgba(d.player, f.pixels.data(), f.width, f.height, dst, d.alpha, f.serial);
+                painter.draw_rgba(d.player, f.planes[0], f.width, f.height, dst, d.alpha, f.serial);
         }
     });
 }

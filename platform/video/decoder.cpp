@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -199,6 +198,11 @@ void FrameReader::to_rgba(Frame& out) {
     uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
     int stride[4] = {w * 4, 0, 0, 0};
     if (sws_) sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, stride);
+    out.holder.reset();
+    out.planes[0] = out.pixels.data();
+    out.planes[1] = out.planes[2] = nullptr;
+    out.pitches[0] = w * 4;
+    out.pitches[1] = out.pitches[2] = 0;
 }
 
 void FrameReader::to_picture(Frame& out) {
@@ -207,24 +211,31 @@ void FrameReader::to_picture(Frame& out) {
         to_rgba(out);
         return;
     }
-    // The planes as they are: a copy without their row padding, and no conversion on this thread.
-    const int w = frame_->width, h = frame_->height, cw = (w + 1) / 2, ch = (h + 1) / 2;
-    out.width = w;
-    out.height = h;
+    // The decoder's planes themselves, by a new reference to them: decoded pictures never change, and
+    // the decoder takes fresh buffers while these are held. No copy and no conversion on this thread.
+    AVFrame* ref = av_frame_clone(frame_);
+    if (!ref) {
+        to_rgba(out);
+        return;
+    }
+    out.holder = std::shared_ptr<const void>(ref, [](const void* p) {
+        AVFrame* f = static_cast<AVFrame*>(const_cast<void*>(p));
+        av_frame_free(&f);
+    });
+    out.width = ref->width;
+    out.height = ref->height;
     out.format = PixelFormat::yuv420;
-    out.pixels.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
-    uint8_t* y = out.pixels.data();
-    uint8_t* u = y + static_cast<std::size_t>(w) * h;
-    uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
-    av_image_copy_plane(y, w, frame_->data[0], frame_->linesize[0], w, h);
-    av_image_copy_plane(u, cw, frame_->data[1], frame_->linesize[1], cw, ch);
-    av_image_copy_plane(v, cw, frame_->data[2], frame_->linesize[2], cw, ch);
+    for (int i = 0; i < 3; ++i) {
+        out.planes[i] = ref->data[i];
+        out.pitches[i] = ref->linesize[i];
+    }
 }
 
 // ---- Decoder ------------------------------------------------------------------------------------------
 
 Decoder::Decoder(ClipPtr clip, int queue_size, int threads) : clip_(std::move(clip)) {
     const int pool = std::max(2, queue_size) + 1;
+    refill_batch_ = static_cast<std::size_t>(std::max(1, pool / 2));
     for (int i = 0; i < pool; ++i) {
         pool_.push_back(std::make_unique<Frame>());
         free_.push_back(pool_.back().get());
@@ -337,7 +348,10 @@ double Decoder::newest(std::uint64_t generation) const {
 
 bool Decoder::wait_free(Frame*& out, std::uint64_t generation) {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return quit_ || restart_pending_ || !free_.empty(); });
+    // Once the queue is full, wait until several slots are free and then decode them in one go: a thread
+    // that wakes for every frame pays for cold caches each time.
+    if (free_.empty())
+        wake_.wait(lock, [&] { return quit_ || restart_pending_ || free_.size() >= refill_batch_; });
     if (quit_ || restart_pending_ || generation != generation_) return false;
     out = free_.back();
     free_.pop_back();

@@ -123,6 +123,7 @@ private:
     FrameReader reader_;
     std::vector<std::unique_ptr<Frame>> pool_;
     std::vector<Frame*> free_;
+    std::size_t refill_batch_ = 1;
     std::deque<Entry> queue_;
     Entry current_;
     mutable std::mutex mutex_;

@@ -9,7 +9,7 @@
 namespace by::video {
 namespace {
 constexpr double end_epsilon = 1e-9;
-constexpr int queue_frames = 3;
+constexpr int queue_frames = 5;
 constexpr int decoder_threads = 1;
 constexpr int max_ends_per_advance = 1000;
 } // namespace
@@ -115,13 +115,14 @@ int Player::advance(double game_seconds) {
         if (wait_for_first_frame_ && newest < 0) step = 0;
         if (!skip_on_drop_) {
             // Every picture gets its turn: time goes no further than the next decoded one, and while
-            // none is waiting, no further than a frame past the one on screen (or the pass's start).
+            // none is waiting, no further than a frame past the one on screen (before the first
+            // picture of a pass, not past the pass's start).
             const double frame = 1.0 / std::max(1.0, clip_->info().frame_rate);
             const double next = decoder_->next_queued(generation_);
             const double shown = decoder_->shown(generation_);
             const double limit = next >= 0    ? next
                                  : shown >= 0 ? shown + frame
-                                              : static_cast<double>(pass_) * length + frame;
+                                              : static_cast<double>(pass_) * length;
             step = std::clamp(limit - absolute_time(), 0.0, step);
         }
     }

@@ -57,19 +57,23 @@ using ClipPtr = std::shared_ptr<const Clip>;
 ClipPtr load_clip(const std::string& resource_path);
 void clear_clip_cache();
 
-// One picture, rows top first without padding, in one of two layouts:
-//  - rgba: 4 bytes a pixel (headless pictures, and clips whose pixels are not YUV 4:2:0);
-//  - yuv420: the Y plane (width × height), then U and V ((width+1)/2 × (height+1)/2 each), as the
-//    decoder gives them; the window converts them to colour as it draws (decoding backend).
-// `pixels` may hold a little spare room after the picture, which is not part of it.
+// One picture, rows top first, in one of two layouts:
+//  - rgba: 4 bytes a pixel in `pixels`, rows without padding (headless pictures, and clips whose
+//    pixels are not YUV 4:2:0); `pixels` may hold a little spare room after the picture;
+//  - yuv420: the decoder's own Y, U and V planes ((width+1)/2 × (height+1)/2 for U and V), shared
+//    with it rather than copied; the window converts them to colour as it draws (decoding backend).
+// `planes` and `pitches` say where the rows are in either layout (rgba: planes[0] only).
 enum class PixelFormat { rgba, yuv420 };
 struct Frame {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::rgba;
     std::vector<std::uint8_t> pixels;
-    double time = 0;          // seconds into the clip
-    std::uint64_t serial = 0; // changes whenever the pixels do
+    const std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    int pitches[3] = {0, 0, 0};
+    std::shared_ptr<const void> holder; // keeps shared planes alive
+    double time = 0;                    // seconds into the clip
+    std::uint64_t serial = 0;           // changes whenever the pixels do
 };
 
 class Decoder;
