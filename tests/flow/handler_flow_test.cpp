@@ -53,6 +53,11 @@ TEST(Chapters, OnAFreshStoreTheFirstSwitchShowsTheLevelMenuWithALevelUp) {
     EXPECT_TRUE(w.has("sound", {{"op", "play"}, {"name", "Activate_New_Chapter_Sound"}}));
     EXPECT_TRUE(w.has("sound", {{"op", "play"}, {"name", "Chapter_Menu_Panel_Background_Sound"}}));
     EXPECT_TRUE(w.has("anim", {{"path", "/CloudCanvas/CloudEffectPanel"}, {"trigger", "Activate"}}));
+    // The panel stays on after the switch; once its cloud has passed it must leave the level menu in view.
+    SceneObject& cloud = w.at("/CloudCanvas/CloudEffectPanel");
+    w.seconds(1.0);
+    EXPECT_TRUE(cloud.active_self());
+    EXPECT_EQ(cloud.local_scale.x, 0.0f);
 }
 
 TEST(Chapters, TheParityOfGeneralLevelChoosesTheKindOfChapter) {
