@@ -374,13 +374,7 @@ def plan(lst, list_path, entry_dir):
         one = {"size": lst["size"], "fps": lst["fps"], "clips": [clip["raw"]]}
         text = json.dumps(one, indent=1, sort_keys=True) + "\n"
         name = os.path.join(entry_dir, clip["path"].replace("/", "__") + ".json")
-        old = None
-        if os.path.exists(name):
-            with open(name, encoding="utf-8") as f:
-                old = f.read()
-        if old != text:
-            with open(name, "w", encoding="utf-8") as f:
-                f.write(text)
+        make_sound.write_if_changed(name, text)
         deps = sorted({a["file"] for a in clip["actors"]} | ({clip["backdrop_file"]} if clip["backdrop_file"] else set()))
         print("%s|%s|%s" % (clip["path"], name, ",".join(deps)))
 

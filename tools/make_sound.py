@@ -120,6 +120,17 @@ def render(entry, out, ffmpeg="ffmpeg"):
                 os.unlink(tmp)
 
 
+def write_if_changed(name, text):
+    """Writes `text` to `name` unless it already holds exactly that, so the build sees no change."""
+    old = None
+    if os.path.exists(name):
+        with open(name, encoding="utf-8") as f:
+            old = f.read()
+    if old != text:
+        with open(name, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--list", required=True)
@@ -143,14 +154,7 @@ def main():
             os.makedirs(a.plan, exist_ok=True)
             for e in entries:
                 name = os.path.join(a.plan, e["path"].replace("/", "__") + ".tsv")
-                text = e["line"] + "\n"
-                old = None
-                if os.path.exists(name):
-                    with open(name, encoding="utf-8") as f:
-                        old = f.read()
-                if old != text:
-                    with open(name, "w", encoding="utf-8") as f:
-                        f.write(text)
+                write_if_changed(name, e["line"] + "\n")
                 print("%s|%s" % (e["path"], name))
             return 0
         if not a.path or not a.out:

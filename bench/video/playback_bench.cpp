@@ -1,4 +1,4 @@
-// Playing a 720×1280 clip at speed 1.25 as a window run does (decoder thread, RGBA frames, the sound
+// Playing a 720×1280 clip at speed 1.25 as a window run does (decoder thread, shared YUV frames, the sound
 // to the device), against the ffmpeg program decoding the same file to nothing: CPU time per frame,
 // and the memory one open player holds.
 //
@@ -186,7 +186,7 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     // The player decodes on one thread; ffmpeg's own choice of threads is shown beside it.
     const double theirs = ffmpeg_cpu_seconds("-threads 1") / frames;
     const double theirs_auto = ffmpeg_cpu_seconds("") / frames;
-    // What ffmpeg spends to produce the same RGBA pictures, with the same converter settings.
+    // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
     const double theirs_rgba =
         ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba") / frames;
     state.counters["frames"] = frames;

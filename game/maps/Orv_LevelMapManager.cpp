@@ -11,7 +11,7 @@ void Orv_LevelMapManager::on_create() {
     index = by::store::current().get_int("levelmap_level");
     if (SceneObject* indicator = levelMapIndicator.get()) {
         const float height = static_cast<float>(index) * level_step;
-        tween::move_local_y(*indicator, height, 0).ease(tween::Ease::flash).on_complete([] {});
+        tween::move_local_y(*indicator, height, 0).ease(tween::Ease::flash);
         indicator->local_position.y = height;
     }
     // The marker the indicator stands on stays hidden too: the next level-up reveals it.
@@ -22,9 +22,7 @@ void Orv_LevelMapManager::on_create() {
 void Orv_LevelMapManager::MoveCurrentLevel() {
     index = by::store::current().get_int("levelmap_level");
     if (SceneObject* indicator = levelMapIndicator.get())
-        tween::move_local_y(*indicator, static_cast<float>(index) * level_step, 0)
-            .ease(tween::Ease::flash)
-            .on_complete([] {});
+        tween::move_local_y(*indicator, static_cast<float>(index) * level_step, 0).ease(tween::Ease::flash);
 }
 
 void Orv_LevelMapManager::LevelUp_MoveAnotherLevel() {

@@ -4,7 +4,7 @@
 // A player's time follows game time: advance() takes the frame's game time (so a time scale of 0
 // freezes it) and moves on by that × playback speed. Both backends keep that clock identically; they
 // differ only in the pictures:
-//  - decoding: every player that plays has a decoder thread filling a small queue of RGBA frames;
+//  - decoding: every player that plays has a decoder thread filling a small queue of frames;
 //    the main thread takes the newest frame due at the player's time and never waits for the decoder
 //    (late frames are dropped when skip-on-drop is on). The clip's sound goes to the audio device.
 //  - headless: nothing is decoded while playing; current_frame() decodes the frame at the player's

@@ -4,7 +4,6 @@
 #include "flow/Loading_Manager.h"
 #include "flow/Orv_GameHandler.h"
 
-#include "input/input.h"
 #include "store/store.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +22,6 @@ std::vector<std::string> scenes_seen(const World& w) {
     for (auto& e : w.events("scene"))
         out.push_back(e["name"]);
     return out;
-}
-
-void tap(World& w, const std::string& path) {
-    const input::PressCheck check = input::check_press(w.at(path));
-    ASSERT_TRUE(check.reachable) << path << ": " << check.reason;
-    input::pointer_down(check.point.x, check.point.y);
-    w.frames(1);
-    input::pointer_up(check.point.x, check.point.y);
-    w.frames(1);
 }
 
 // Runs the loading screen frame by frame, checking that the registry is spawned in the first frame that

@@ -28,16 +28,6 @@ Orv_GameHandler& open_game(World& w) {
     return *h;
 }
 
-// A tap as a player makes it: pointer down over the object in one frame, up in the next.
-void tap(World& w, const std::string& path) {
-    const input::PressCheck check = input::check_press(w.at(path));
-    ASSERT_TRUE(check.reachable) << path << ": " << check.reason;
-    input::pointer_down(check.point.x, check.point.y);
-    w.frames(1);
-    input::pointer_up(check.point.x, check.point.y);
-    w.frames(1);
-}
-
 TEST(Chapters, OnAFreshStoreTheFirstSwitchShowsTheLevelMenuWithALevelUp) {
     World w;
     Orv_GameHandler& h = open_game(w);

@@ -27,12 +27,6 @@ TEST(Scenes, GameSceneStartsOnTheMainMenu) {
         ADD_FAILURE() << e.dump();
 }
 
-} // namespace
-} // namespace by::test
-
-namespace by::test {
-namespace {
-
 // The ad SDK's key is a setting: the content file's value, unless the environment names another.
 TEST(Settings, TheAdSdkKeyComesFromTheSettingsFileOrTheEnvironment) {
     World w;

@@ -22,6 +22,8 @@
 #include "ui/ui.h"
 #include "video/video_player.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <unistd.h>
@@ -124,6 +126,15 @@ double World::time_of(const std::string& ev, const Event& fields) const {
         if (match) return e["t"].get<double>();
     }
     return -1;
+}
+
+void tap(World& w, const std::string& path) {
+    const input::PressCheck check = input::check_press(w.at(path));
+    ASSERT_TRUE(check.reachable) << path << ": " << check.reason;
+    input::pointer_down(check.point.x, check.point.y);
+    w.frames(1);
+    input::pointer_up(check.point.x, check.point.y);
+    w.frames(1);
 }
 
 } // namespace by::test

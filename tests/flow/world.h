@@ -54,6 +54,10 @@ private:
     std::vector<Event> events_;
 };
 
+// A tap as a player makes it: pointer down over the object at `path` in one frame, up in the next. A
+// tap that cannot reach the object is a test failure.
+void tap(World& w, const std::string& path);
+
 // Every component type of the engine's modules and of the game, registered once.
 void register_all();
 

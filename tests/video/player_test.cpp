@@ -184,15 +184,27 @@ TEST_F(Players, DisablingStopsAndTheDrawListFollowsPlayOrder) {
     EXPECT_EQ(list[0].player, a);
 }
 
-// The decoding backend keeps the same clock, and the pictures it shows keep up with it.
-TEST(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
-    start(Backend::decoding);
-    resources::set_root(BY_TEST_CONTENT);
-    clear_clip_cache();
-    auto clip = load_clip("Videos/test_five_seconds");
-    ASSERT_TRUE(clip);
+// The five-second test clip on the decoding backend (headless again afterwards).
+class Decoding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start(Backend::decoding);
+        resources::set_root(BY_TEST_CONTENT);
+        clear_clip_cache();
+        clip = load_clip("Videos/test_five_seconds");
+        ASSERT_TRUE(clip);
+        p.set_clip(clip);
+    }
+    void TearDown() override {
+        p.set_clip(nullptr);
+        start(Backend::headless);
+    }
+    ClipPtr clip;
     Player p;
-    p.set_clip(clip);
+};
+
+// The decoding backend keeps the same clock, and the pictures it shows keep up with it.
+TEST_F(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
     p.set_playback_speed(1.25);
     p.play();
     int ends = 0;
@@ -216,19 +228,11 @@ TEST(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
     EXPECT_GT(f->time, 5.0 - 0.25);
     const auto s = p.stats();
     EXPECT_GT(s.presented + s.dropped, 0);
-    start(Backend::headless);
 }
 
 // Without skip-on-drop, time never runs ahead of the pictures, not even before the first one: a run
 // that asks for far more time than the decoder can give shows every frame, in order.
-TEST(Decoding, WithoutSkipOnDropEveryFrameIsShown) {
-    start(Backend::decoding);
-    resources::set_root(BY_TEST_CONTENT);
-    clear_clip_cache();
-    auto clip = load_clip("Videos/test_five_seconds");
-    ASSERT_TRUE(clip);
-    Player p;
-    p.set_clip(clip);
+TEST_F(Decoding, WithoutSkipOnDropEveryFrameIsShown) {
     p.set_skip_on_drop(false);
     p.play();
     const double frame = 1.0 / clip->info().frame_rate;
@@ -242,7 +246,6 @@ TEST(Decoding, WithoutSkipOnDropEveryFrameIsShown) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(p.stats().dropped, 0);
     EXPECT_EQ(p.stats().presented, clip->info().frame_count);
-    start(Backend::headless);
 }
 
 } // namespace
