@@ -17,6 +17,13 @@
 namespace {
 using namespace by;
 
+// "S12", "E3": a letter and a number, for object names.
+std::string numbered(char letter, int i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return name;
+}
+
 void build_scene(Engine& e, int sprites = 300, int elements = 60) {
     resources::set_root(std::string(BY_FIXTURES) + "/render");
     render::register_types();
@@ -28,7 +35,7 @@ void build_scene(Engine& e, int sprites = 300, int elements = 60) {
     unsigned seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
     for (int i = 0; i < sprites; ++i) {
-        SceneObject* o = e.create_object("S" + std::to_string(i));
+        SceneObject* o = e.create_object(numbered('S', i));
         o->local_position = {(next() % 560) / 100.0f - 2.8f, (next() % 1000) / 100.0f - 5.0f, 0};
         if (i % 3 == 0) o->local_rotation = static_cast<float>(next() % 360);
         auto* s = o->add<render::Sprite>();
@@ -39,7 +46,7 @@ void build_scene(Engine& e, int sprites = 300, int elements = 60) {
     SceneObject* canvas = e.create_object("Canvas");
     canvas->add<ui::Canvas>();
     for (int i = 0; i < elements; ++i) {
-        SceneObject* o = e.create_object("E" + std::to_string(i), canvas);
+        SceneObject* o = e.create_object(numbered('E', i), canvas);
         auto* r = o->add<ui::UIRect>();
         r->size = {300, 90};
         o->local_position = {static_cast<float>((i % 3) * 340 - 340), static_cast<float>((i / 3) * 95 - 900),

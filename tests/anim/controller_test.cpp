@@ -24,7 +24,7 @@ protected:
             if (j["ev"] == "anim")
                 out.push_back(j["path"].get<std::string>() + " " +
                               (j.contains("state") ? j["state"].get<std::string>()
-                                                   : "!" + j["trigger"].get<std::string>()));
+                                                   : std::string(1, '!') + j["trigger"].get<std::string>()));
         return out;
     }
     int errors() const {

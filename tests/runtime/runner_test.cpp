@@ -42,7 +42,7 @@ protected:
         std::string cmd =
             "BORANYELLI_CONTENT=" + quote(std::string(BY_FIXTURES) + "/runtime") + " " + quote(binary);
         for (auto& a : args)
-            cmd += " " + quote(a);
+            cmd.append(1, ' ').append(quote(a));
         cmd += " >/dev/null 2>" + quote((dir / "stderr").string());
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "stderr")};

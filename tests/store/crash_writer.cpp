@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     by::Store store(argv[1]);
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int i = 0; i < 1000000; ++i) {
-        const std::string key = "k" + std::to_string(rng() % 12);
+        const std::string key = std::string(1, 'k') + std::to_string(rng() % 12);
         const unsigned pick = rng() % 100;
         bool ok = false;
         if (pick < 55) {

@@ -157,10 +157,10 @@ TEST_P(StoreDamage, GameMovesDamagedFilesAsideOrRecovers) {
         EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
         const std::string base = moved_base(dir.path());
         ASSERT_NE(base, "");
-        EXPECT_NE(errors[0].find("'" + file.string() + "'"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(test::quoted(file)), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
         const std::string first_moved = before.count("progress.db") ? base : base + "-wal";
-        EXPECT_NE(errors[0].find("moved it to '" + (dir.path() / first_moved).string() + "'"),
+        EXPECT_NE(errors[0].find("moved it to " + test::quoted(dir.path() / first_moved)),
                   std::string::npos)
             << errors[0];
         // Every damaged file is kept byte for byte under the new name.
@@ -197,9 +197,8 @@ TEST_P(StoreDamage, CommandReportsDamageAndChangesNothing) {
         if (c.damaged) {
             EXPECT_EQ(code, 2);
             EXPECT_EQ(out.str(), "");
-            EXPECT_NE(err.str().find("'" + (dir.path() / "progress.db").string() + "' is damaged"),
-                      std::string::npos)
-                << err.str();
+            const std::string damaged = test::quoted(dir.path() / "progress.db") + " is damaged";
+            EXPECT_NE(err.str().find(damaged), std::string::npos) << err.str();
             EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
             EXPECT_TRUE(without_index(test::snapshot(dir.path())) == before) << test::names(dir.path());
         } else if (args[0] == "get") {

@@ -60,6 +60,14 @@ private:
     std::vector<trace::Json> lines_;
 };
 
+// A path in single quotes, as the store's messages name files.
+inline std::string quoted(const std::filesystem::path& p) {
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
+
 inline std::string read_bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
