@@ -278,25 +278,11 @@ std::shared_ptr<const ControllerDef> read_file(const fs::path& file) {
     if (!in) throw ContentFileError(shown_name(file) + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        int line = 1, col = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        throw ContentFileError(shown_name(file) + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                               ": not valid JSON: " + what);
-    }
+    return read_text(ss.str(), file);
+}
+
+std::shared_ptr<const ControllerDef> read_text(const std::string& text, const fs::path& file) {
+    const Json j = content::parse_json(text, file);
     try {
         auto def = build(j);
         def->resource = resources::resource_path_of(file);

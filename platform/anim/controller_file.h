@@ -72,6 +72,8 @@ struct ControllerDef {
 std::shared_ptr<const ControllerDef> load(const std::string& resource_path);
 // Reads one file (no cache).
 std::shared_ptr<const ControllerDef> read_file(const std::filesystem::path& file);
+// The same from text already read; `file` names it in messages.
+std::shared_ptr<const ControllerDef> read_text(const std::string& text, const std::filesystem::path& file);
 // Reads every controller file under the content folder (JSON files with a "states" key); throws on the
 // first broken one, so a run can refuse to start.
 void check_all();

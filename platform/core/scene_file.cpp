@@ -153,6 +153,12 @@ std::vector<std::string> split_pointer(const std::string& pointer) {
     return tokens;
 }
 
+LoadedText parse_text(std::string text, const fs::path& file) {
+    LoadedText loaded{std::move(text), {}};
+    loaded.json = parse_json(loaded.text, file);
+    return loaded;
+}
+
 const LoadedText& load_text(const fs::path& file) {
     static std::map<fs::path, LoadedText> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
@@ -160,17 +166,7 @@ const LoadedText& load_text(const fs::path& file) {
     if (!in) throw ContentFileError(shown_name(file) + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    LoadedText loaded{ss.str(), {}};
-    try {
-        loaded.json = Json::parse(loaded.text);
-    } catch (const Json::parse_error& e) {
-        auto [line, col] = line_col(loaded.text, e.byte > 0 ? e.byte - 1 : 0);
-        std::string what = e.what();
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        throw ContentFileError(shown_name(file) + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                               ": not valid JSON: " + what);
-    }
-    return cache.emplace(file, std::move(loaded)).first->second;
+    return cache.emplace(file, parse_text(ss.str(), file)).first->second;
 }
 
 const std::vector<std::string> object_keys = {"name",     "tag",   "active",     "position",
@@ -251,6 +247,32 @@ std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& wher
 
 } // namespace
 
+Json parse_json(const std::string& text, const fs::path& file) {
+    std::size_t offset = 0;
+    std::string what;
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        offset = e.byte > 0 ? e.byte - 1 : 0;
+        what = e.what();
+    } catch (const Json::exception& e) {
+        // A number too large for a double: the message quotes the number but gives no place, so find it.
+        what = e.what();
+        const std::size_t open = what.find('\''), close = what.rfind('\'');
+        if (open != std::string::npos && close > open) {
+            const std::size_t found = text.find(what.substr(open + 1, close - open - 1));
+            if (found != std::string::npos) offset = found;
+        }
+    }
+    if (auto p = what.find("syntax error"); p != std::string::npos)
+        what = what.substr(p);
+    else if (auto q = what.find("] "); q != std::string::npos)
+        what = what.substr(q + 2);
+    auto [line, col] = line_col(text, offset);
+    throw ContentFileError(shown_name(file) + ":" + std::to_string(line) + ":" + std::to_string(col) +
+                           ": not valid JSON: " + what);
+}
+
 std::string describe_error(const fs::path& file, const std::string& text, const std::string& pointer,
                            const std::string& message) {
     Locator locator(text);
@@ -260,8 +282,7 @@ std::string describe_error(const fs::path& file, const std::string& text, const 
 }
 
 namespace {
-template <class Fn> auto with_errors(const fs::path& file, Fn fn) {
-    const LoadedText& loaded = load_text(file);
+template <class Fn> auto with_errors(const fs::path& file, const LoadedText& loaded, Fn fn) {
     try {
         return fn(loaded.json);
     } catch (const ContentError& e) {
@@ -280,10 +301,9 @@ SceneObject* find_in(const std::vector<SceneObject*>& roots, const std::string& 
     }
     return nullptr;
 }
-} // namespace
 
-std::vector<std::unique_ptr<SceneObject>> read_scene(const fs::path& file) {
-    return with_errors(file, [&](const Json& j) {
+std::vector<std::unique_ptr<SceneObject>> scene_from(const fs::path& file, const LoadedText& loaded) {
+    return with_errors(file, loaded, [&](const Json& j) {
         if (!j.is_object() || !j.contains("objects"))
             throw ContentError("expected a scene: { \"objects\": [ ... ] }", "");
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -302,8 +322,8 @@ std::vector<std::unique_ptr<SceneObject>> read_scene(const fs::path& file) {
     });
 }
 
-std::unique_ptr<SceneObject> read_template(const fs::path& file) {
-    return with_errors(file, [&](const Json& j) {
+std::unique_ptr<SceneObject> template_from(const fs::path& file, const LoadedText& loaded) {
+    return with_errors(file, loaded, [&](const Json& j) {
         if (!j.is_object() || !j.contains("template"))
             throw ContentError("expected a template: { \"template\": { \"name\": ..., ... } }", "");
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -317,13 +337,30 @@ std::unique_ptr<SceneObject> read_template(const fs::path& file) {
         return root;
     });
 }
+} // namespace
+
+std::vector<std::unique_ptr<SceneObject>> read_scene(const fs::path& file) {
+    return scene_from(file, load_text(file));
+}
+
+std::vector<std::unique_ptr<SceneObject>> read_scene_text(std::string text, const fs::path& file) {
+    return scene_from(file, parse_text(std::move(text), file));
+}
+
+std::unique_ptr<SceneObject> read_template(const fs::path& file) {
+    return template_from(file, load_text(file));
+}
+
+std::unique_ptr<SceneObject> read_template_text(std::string text, const fs::path& file) {
+    return template_from(file, parse_text(std::move(text), file));
+}
 
 std::vector<std::string> read_build_list() {
     const fs::path file = resources::root() / "scenes" / "build.json";
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         throw ContentFileError(shown_name(file) + ": missing (the list of scenes in build order)");
-    return with_errors(file, [&](const Json& j) {
+    return with_errors(file, load_text(file), [&](const Json& j) {
         if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
             throw ContentError("expected { \"scenes\": [\"Name\", ...] }", "");
         std::vector<std::string> names;

@@ -38,6 +38,13 @@ struct LineReader {
             fail(words[0] + ": expected " + what + ", got \"" + w + "\"");
         return v;
     }
+    // Positions and wheel values are floats downstream: a number beyond a float's range is refused here.
+    float real(std::size_t i, const std::string& what) const {
+        const double v = number(i, what);
+        if (!std::isfinite(static_cast<float>(v)))
+            fail(words[0] + ": expected " + what + ", got \"" + words[i] + "\"");
+        return static_cast<float>(v);
+    }
     long long integer(std::size_t i, const std::string& what) const {
         const std::string& w = words[i];
         long long v = 0;
@@ -56,19 +63,19 @@ struct LineReader {
     }
 };
 
+// What separates words: the same characters as split() skips, so both agree on where a word ends.
+constexpr const char* blanks = " \t\r\v\f";
+
 // The rest of a line after its first `skip` words, for names that may contain spaces.
 std::string rest_of(const std::string& line, std::size_t skip) {
     std::size_t pos = 0;
     for (std::size_t k = 0; k < skip; ++k) {
-        pos = line.find_first_not_of(" \t", pos);
-        pos = line.find_first_of(" \t", pos);
+        pos = line.find_first_not_of(blanks, pos);
+        pos = line.find_first_of(blanks, pos);
     }
-    pos = line.find_first_not_of(" \t", pos);
+    pos = line.find_first_not_of(blanks, pos);
     if (pos == std::string::npos) return {};
-    std::string r = line.substr(pos);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
-        r.pop_back();
-    return r;
+    return line.substr(pos, line.find_last_not_of(blanks) + 1 - pos);
 }
 
 Command parse_line(const std::string& raw, const std::string& file, int line_no) {
@@ -99,25 +106,25 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
     } else if (cmd == "tap") {
         r.arity(2, "X Y");
         c.kind = K::tap;
-        c.x = static_cast<float>(r.number(1, "a pixel x"));
-        c.y = static_cast<float>(r.number(2, "a pixel y"));
+        c.x = r.real(1, "a pixel x");
+        c.y = r.real(2, "a pixel y");
     } else if (cmd == "pointer") {
         r.arity(3, "down|move|up X Y");
         r.one_of(1, {"down", "move", "up"});
         c.kind = K::pointer;
-        c.x = static_cast<float>(r.number(2, "a pixel x"));
-        c.y = static_cast<float>(r.number(3, "a pixel y"));
+        c.x = r.real(2, "a pixel x");
+        c.y = r.real(3, "a pixel y");
     } else if (cmd == "touch") {
         r.arity(4, "ID down|move|up X Y");
         c.kind = K::touch;
         c.id = static_cast<int>(r.integer(1, "a touch id"));
         r.one_of(2, {"down", "move", "up"});
-        c.x = static_cast<float>(r.number(3, "a pixel x"));
-        c.y = static_cast<float>(r.number(4, "a pixel y"));
+        c.x = r.real(3, "a pixel x");
+        c.y = r.real(4, "a pixel y");
     } else if (cmd == "wheel") {
         r.arity(1, "V");
         c.kind = K::wheel;
-        c.number = r.number(1, "a scroll-wheel value");
+        c.number = r.real(1, "a scroll-wheel value");
     } else if (cmd == "key") {
         r.arity(1, "K");
         c.kind = K::key;

@@ -156,7 +156,11 @@ FileCheck check_file(const fs::path& file) {
     if (!fs::is_regular_file(status)) return {FileCheck::Kind::damaged, "not a regular file"};
     // SQLite would read an empty file as an empty database, but a store file is only ever put in place
     // complete, so an empty one has lost its contents.
-    if (fs::file_size(file, ec) == 0 && !ec) return {FileCheck::Kind::damaged, "the file is empty"};
+    const auto size = fs::file_size(file, ec);
+    if (size == 0 && !ec) return {FileCheck::Kind::damaged, "the file is empty"};
+    // Shorter than SQLite's own header: not a database. SQLite would take a one-byte file for an empty
+    // database and delete the write-ahead file beside it, which may hold the progress.
+    if (size < 100 && !ec) return {FileCheck::Kind::damaged, "the file is too short to be a database"};
 
     DbPtr db;
     int rc = open_read_only(file, db);

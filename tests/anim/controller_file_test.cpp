@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"syntax", "{ \"states\": [\n  { \"name\": \"A\" \n ]\n}",
                    "3:2: not valid JSON: syntax error while parsing object - unexpected ']'; expected '}'"},
+        BrokenCase{"number_overflow", "{ \"states\": [\n { \"name\": \"A\", \"length\": -2e400 } ] }",
+                   "2:27: not valid JSON: number overflow parsing '-2e400'"},
         BrokenCase{"no_states", "{ \"default\": \"A\" }",
                    "1:1: at /: expected a controller: { \"states\": [ ... ], \"transitions\": [ ... ] }"},
         BrokenCase{

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
             "content/scenes/syntax.json:3:2: not valid JSON: syntax error while parsing object - unexpected "
             "']'; expected '}'"},
         BrokenCase{
+            "number_overflow", "{ \"objects\": [\n  { \"name\": \"A\", \"rotation\": 1e999 } ] }",
+            "content/scenes/number_overflow.json:2:30: not valid JSON: number overflow parsing '1e999'"},
+        BrokenCase{
             "unknown_type",
             "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [ { \"type\": \"Recordr\" } ] } ] }",
             "content/scenes/unknown_type.json:3:31: at /objects/0/components/0/type: unknown component type "

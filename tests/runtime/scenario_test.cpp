@@ -19,6 +19,12 @@ TEST(Scenario, GoodLinesParse) {
     EXPECT_EQ(cmds[3].y, 20);
     EXPECT_EQ(cmds[4].words, (std::vector<std::string>{"Puzzle_State", "str", "Failed again"}));
     EXPECT_EQ(cmds[5].line, 7);
+
+    // Any blank the words are split on also ends a target, and none is left at its end (CRLF files).
+    cmds = parse_scenario_text("press\vPlay Button\r\nshot\rend.png\r\n", "s");
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].words[0], "Play Button");
+    EXPECT_EQ(cmds[1].words[0], "end.png");
 }
 
 TEST(Scenario, BadLinesNameFileLineAndExpectation) {
@@ -32,6 +38,8 @@ TEST(Scenario, BadLinesNameFileLineAndExpectation) {
         {"frames 2.5", "s:1: frames: expected a whole number of frames, got \"2.5\""},
         {"tap 10", "s:1: tap: expected 2 arguments (tap X Y), got 1"},
         {"tap 10 y", "s:1: tap: expected a pixel y, got \"y\""},
+        {"tap 1e39 0", "s:1: tap: expected a pixel x, got \"1e39\""},
+        {"wheel -4e38", "s:1: wheel: expected a scroll-wheel value, got \"-4e38\""},
         {"pointer hover 1 2", "s:1: pointer: expected down or move or up, got \"hover\""},
         {"touch a down 1 2", "s:1: touch: expected a touch id, got \"a\""},
         {"ads maybe", "s:1: ads: expected fill or nofill, got \"maybe\""},

@@ -94,6 +94,13 @@ const std::vector<DamageCase>& damage_cases() {
          true, "not a progress store", 0},
         {"WriteAheadFileWithoutDatabase", [](const fs::path& d) { write_killed_store(d, false); }, true,
          "exists without the database", 0},
+        // SQLite would read one byte as an empty database and delete the write-ahead file beside it.
+        {"OneByteBesideWriteAheadFile",
+         [](const fs::path& d) {
+             write_killed_store(d, false);
+             test::write_bytes(d / "progress.db", "x");
+         },
+         true, "too short to be a database", 0},
         // Not damage: a killed process leaves committed writes in the write-ahead file.
         {"UncheckpointedWriteAheadFile", [](const fs::path& d) { write_killed_store(d); }, false, "", 6},
         // Not damage either: a tear can only hit the write in flight, which was never acknowledged, and
@@ -160,8 +167,7 @@ TEST_P(StoreDamage, GameMovesDamagedFilesAsideOrRecovers) {
         EXPECT_NE(errors[0].find(test::quoted(file)), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
         const std::string first_moved = before.count("progress.db") ? base : base + "-wal";
-        EXPECT_NE(errors[0].find("moved it to " + test::quoted(dir.path() / first_moved)),
-                  std::string::npos)
+        EXPECT_NE(errors[0].find("moved it to " + test::quoted(dir.path() / first_moved)), std::string::npos)
             << errors[0];
         // Every damaged file is kept byte for byte under the new name.
         for (const auto& [name, bytes] : before) {
