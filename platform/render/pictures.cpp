@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -72,6 +74,24 @@ std::optional<fs::path> locate(const std::string& path) {
     return resources::resolve(path, {".png", ".svg"});
 }
 
+// What makes a file unfit for the PNG reader, or nothing. The reader trusts each chunk's length and the
+// picture library ignores short reads, so a chunk claiming more bytes than the file holds has it skip
+// gigabytes that are not there (tens of seconds for a 100-byte file); such files are refused first.
+std::string png_problem(const std::string& bytes) {
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return "it is not a PNG file";
+    std::size_t pos = 8;
+    while (bytes.size() - pos >= 12) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+        const std::uint32_t length = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                                     std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+        if (length > bytes.size() - pos - 12)
+            return "its chunk at byte " + std::to_string(pos) + " runs past the end of the file";
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return {};
+        pos += 12 + length;
+    }
+    return "it ends before its last chunk";
+}
+
 void load(Picture& p) {
     auto fail = [&](const std::string& why) {
         log::error("picture \"" + p.path + "\": " + why);
@@ -100,7 +120,17 @@ void load(Picture& p) {
         p.svg = true;
         p.base = to_argb(s);
     } else if (ext == ".png") {
-        SDL_Surface* s = IMG_Load(file->string().c_str());
+        std::ifstream in(*file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string bytes = ss.str();
+        if (const std::string problem = png_problem(bytes); !problem.empty())
+            return fail("cannot read " + shown(*file) + ": " + problem);
+        // The PNG reader alone: the general loader would hand a file that is not a PNG to whichever of
+        // the library's other readers claims it.
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!s) return fail("cannot read " + shown(*file) + ": " + SDL_GetError());
         p.base = to_argb(s);
     } else {

@@ -187,12 +187,28 @@ FileCheck check_file(const fs::path& file) {
     int app_id = 0;
     rc = run("PRAGMA application_id", [&](sqlite3_stmt* s) { app_id = sqlite3_column_int(s, 0); });
     if (rc != SQLITE_OK) return failure(rc);
-    bool has_table = false;
-    rc = run("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entries'",
-             [&](sqlite3_stmt*) { has_table = true; });
+    bool has_table = false, other_objects = false;
+    std::string table_sql;
+    rc = run("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        if (type && name && std::strcmp(type, "table") == 0 && std::strcmp(name, "entries") == 0) {
+            has_table = true;
+            table_sql = sql ? sql : "";
+        } else {
+            other_objects = true;
+        }
+    });
     if (rc != SQLITE_OK) return failure(rc);
     if (app_id != application_id || !has_table) {
         return {FileCheck::Kind::damaged, "the database is not a progress store"};
+    }
+    // Every store is made with exactly this schema. A table changed by damage may still read but refuse
+    // every write (a check that no longer holds, a column renamed), and a trigger could do anything on
+    // a write: the game would play on and never save again.
+    if (table_sql != schema_sql || other_objects) {
+        return {FileCheck::Kind::damaged, "unexpected layout: the schema is not the store's"};
     }
     std::string problem;
     rc = run("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) {

@@ -2,13 +2,17 @@
 #include "fixture.h"
 #include "golden.h"
 
+#include "core/resources.h"
 #include "render/pictures.h"
 #include "render/renderer.h"
 
 #include <SDL.h>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace by {
 namespace {
@@ -167,6 +171,36 @@ TEST(Pictures, MissingOrBrokenPictureDrawsAPlaceholderAndReportsItOnce) {
     EXPECT_NE(w.errors[0].find("\"pictures/missing\""), std::string::npos) << w.errors[0];
     EXPECT_NE(w.errors[1].find("content/pictures/broken.svg"), std::string::npos) << w.errors[1];
     EXPECT_NE(w.errors[2].find("content/pictures/broken.svg"), std::string::npos) << w.errors[2];
+}
+
+// The PNG reader trusts chunk lengths (a 111-byte file once kept it busy for minutes), and the general
+// loader would hand a ".png" that is some other format to that format's reader.
+TEST(Pictures, PngFilesThatCannotBeWholeAreRefusedBeforeDecoding) {
+    World w;
+    const auto root = resources::root();
+    const auto dir = std::filesystem::temp_directory_path() / ("by_png_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    resources::set_root(dir);
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string header = std::string("\0\0\0\x0dIHDR\0\0\0\x06\0\0\0\x08\x08\x06\0\0\0", 21) + "CRC!";
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {signature + header + std::string("\x7f\xff\xff\xf0pHYs", 8) + "short",
+         "its chunk at byte 33 runs past the end"},
+        {signature + header, "it ends before its last chunk"},
+        {"P6\n60000 60000\n255\n", "it is not a PNG file"},
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string name = "bad" + std::to_string(i);
+        std::ofstream(dir / (name + ".png"), std::ios::binary) << table[i].first;
+        const render::Picture& p = render::pictures::get(name);
+        EXPECT_TRUE(p.placeholder) << name;
+        ASSERT_EQ(w.errors.size(), i + 1);
+        EXPECT_NE(w.errors[i].find("content/" + name + ".png: " + table[i].second), std::string::npos)
+            << w.errors[i];
+    }
+    render::pictures::clear();
+    resources::set_root(root);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {

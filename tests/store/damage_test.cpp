@@ -92,6 +92,19 @@ const std::vector<DamageCase>& damage_cases() {
              sqlite3_close(db);
          },
          true, "not a progress store", 0},
+        // It still reads, but its check now refuses every integer: the game would never save again.
+        {"SchemaChanged",
+         [](const fs::path& d) {
+             write_closed_store(d);
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "progress.db").c_str(), &db);
+             sqlite3_exec(db,
+                          "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+                          "replace(sql, '''integer''', '''igtener''') WHERE name = 'entries'",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         true, "the schema is not the store's", 0},
         {"WriteAheadFileWithoutDatabase", [](const fs::path& d) { write_killed_store(d, false); }, true,
          "exists without the database", 0},
         // SQLite would read one byte as an empty database and delete the write-ahead file beside it.
