@@ -11,6 +11,12 @@
 
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+// Under the sanitizer build: full stacks for allocations, so that a leak kept by a library without
+// frame pointers (the SVG reader's, see tests/sanitize/lsan.supp) is named and suppressed as such.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);

@@ -97,12 +97,14 @@ struct Session {
     Result counts;
 };
 
-Session play(const fs::path& dir, const std::string& fault) {
+// Plays the session, or with `session` false only starts the game (it loads the first scene and ends).
+Session play(const fs::path& dir, const std::string& fault, bool session = true) {
     const fs::path trace = dir / "trace.jsonl";
+    std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--trace",
+                                     trace.string()};
+    if (session) args.insert(args.end(), {"--script", BY_FAULT_SESSION});
     Session s;
-    s.counts = run(dir, fault,
-                   {"--headless", "--data-dir", (dir / "data").string(), "--script", BY_FAULT_SESSION,
-                    "--trace", trace.string()});
+    s.counts = run(dir, fault, args);
     s.code = s.counts.code;
     static const std::regex failed_call("cannot (write|delete) key '([^']*)'");
     std::istringstream in(test::read_bytes(trace));
@@ -243,7 +245,7 @@ TEST(StoreFaults, PlaySessionSurvivesEveryFailingWriteSyncAndOpen) {
         for (const auto& [key, value] : expected)
             if (!disk.count(key) && !unconfirmed(key, nullptr))
                 return "acknowledged " + key + "=" + value + " is lost; on disk " + show(disk);
-        const Session next = play(dir, "");
+        const Session next = play(dir, "", false);
         if (!next.errors.empty()) return "the next start reports: " + next.errors[0];
         for (const auto& e : fs::directory_iterator(dir / "data"))
             if (e.path().filename().string().find(".damaged-") != std::string::npos)
