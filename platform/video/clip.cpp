@@ -16,7 +16,12 @@ namespace {
 
 struct Global {
     // Failures are reported once, by us, naming the clip; FFmpeg's own lines would only repeat them.
-    Global() { av_log_set_level(AV_LOG_QUIET); }
+    Global() {
+        av_log_set_level(AV_LOG_QUIET);
+        // No block of a clip we play comes near this; a damaged header that claims gigabytes makes the
+        // demuxer fail instead of taking them (a 3.5 kB file once took 1.1 GB).
+        av_max_alloc(64 << 20);
+    }
     Backend backend = Backend::headless;
     std::map<std::string, ClipPtr> clips;
 };
