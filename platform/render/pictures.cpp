@@ -92,7 +92,32 @@ std::string png_problem(const std::string& bytes) {
     return "it ends before its last chunk";
 }
 
+// An SVG's header can ask for a picture of any size, and the rasteriser fills whatever it is given (a
+// 300-byte file once asked for 1.4 GB and kept it busy for minutes). SDL's own allocations are capped
+// far above any picture the game draws, so such a file fails to load instead. The cap wraps SDL's
+// allocator without replacing it, so memory taken before it was installed is freed the same way.
+constexpr std::size_t largest_block = std::size_t{256} << 20;
+SDL_malloc_func sdl_malloc;
+SDL_calloc_func sdl_calloc;
+SDL_realloc_func sdl_realloc;
+
+void cap_sdl_allocations() {
+    static const bool installed = [] {
+        SDL_free_func sdl_free;
+        SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+        SDL_SetMemoryFunctions(
+            [](std::size_t n) { return n > largest_block ? nullptr : sdl_malloc(n); },
+            [](std::size_t k, std::size_t n) {
+                return n != 0 && k > largest_block / n ? nullptr : sdl_calloc(k, n);
+            },
+            [](void* m, std::size_t n) { return n > largest_block ? nullptr : sdl_realloc(m, n); }, sdl_free);
+        return true;
+    }();
+    (void)installed;
+}
+
 void load(Picture& p) {
+    cap_sdl_allocations();
     auto fail = [&](const std::string& why) {
         log::error("picture \"" + p.path + "\": " + why);
         p.placeholder = true;
