@@ -3,6 +3,7 @@
 #include "world.h"
 
 #include "puzzle/Boran_Pin.h"
+#include "puzzle/Outcome.h"
 #include "puzzle/Pin_Controller.h"
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/Pull_Controller.h"
@@ -71,6 +72,22 @@ TEST(PuzzleChoice, TheStoredCounterPicksTheRootAndItsCaptionAndWrapsAfterTheLast
         EXPECT_EQ(by::store::current().get_int("Pin_Level"), c.stored_after);
         EXPECT_EQ(w.has("set", {{"key", "Pin_Level"}}), c.stored_after != (c.stored ? *c.stored : 0));
     }
+}
+
+TEST(PuzzleChoice, WinningTheEleventhPuzzleLeadsBackToTheFirst) {
+    World w;
+    by::store::current().set_int("Pin_Level", 10);
+    Roots r = eleven_roots(w);
+    w.frames(1);
+    EXPECT_EQ(r.caption->text, "PUZZLE 11");
+    EXPECT_TRUE(r.roots[10]->active_self());
+    game::outcome::level_advance();
+    EXPECT_EQ(by::store::current().get_int("Pin_Level"), 11);
+    r.manager->MoveToNextPuzzle();
+    EXPECT_EQ(by::store::current().get_int("Pin_Level"), 0);
+    EXPECT_EQ(r.caption->text, "PUZZLE 1");
+    EXPECT_TRUE(r.roots[0]->active_self());
+    EXPECT_FALSE(r.roots[10]->active_self());
 }
 
 TEST(PuzzleChoice, ACounterWithNoRootShowsNoPuzzle) {
