@@ -35,16 +35,6 @@ bool show_interstitial_if_ready() {
     return false;
 }
 
-// The building claim of the map, started on the opener so that it outlives no panel. Until the map
-// brings its claim, only its first visible step is taken here: the panel's controls come back.
-template <class Map> void start_building_claim(Component& owner, Map& map, const Handle<SceneObject>& panel) {
-    if constexpr (requires { owner.start_routine(map.ActivateNewBuildingObject(panel)); }) {
-        owner.start_routine(map.ActivateNewBuildingObject(panel));
-    } else {
-        if (auto* group = nearest_live_group(panel.get())) group->set_interactable(true);
-    }
-}
-
 void destroy_if_present(const std::string& name) {
     if (SceneObject* o = engine().find(name)) engine().destroy(o);
 }
@@ -107,7 +97,7 @@ void Panel_Opener::OnCompleteAfterAds() {
     if (auto* cloud = handler->CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
     destroy_if_present("Rock");
     destroy_if_present("Toxic2D");
-    start_building_claim(*this, *handler->Orv_BuildingMapManager, Completed_Panel);
+    start_routine(handler->Orv_BuildingMapManager->ActivateNewBuildingObject(Completed_Panel));
 }
 
 void Panel_Opener::describe(Describer<Panel_Opener>& d) {

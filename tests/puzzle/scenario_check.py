@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Plays the win and the lose scenario of each puzzle with the real binary and checks what a player
 would see: one level advance per won puzzle and none for a lost one, the panel and its clip, the music
-stopped a second later, the cloud half a second after that (no advert is ready), the continue control
-leading to the next chapter, and retry bringing the same puzzle back with its pins in place."""
+stopped a second later, the cloud half a second after that (no advert is ready) and the building
+claimed, the continue control leading to the next chapter, and retry bringing the same puzzle back
+with its pins in place."""
 import json
 import os
 import shutil
@@ -77,6 +78,8 @@ def check_win(name, general_before, pin_before):
           f"{name}: puzzle music not stopped at +1.0 s")
     check(near(t(first(ev, "active", path="/CloudCanvas/CloudEffectPanel", on=True)), won["t"] + 1.5),
           f"{name}: no cloud at +1.5 s without an advert")
+    check(near(t(first(ev, "set", key="buildingLevel")), won["t"] + 3.0), f"{name}: no building claimed")
+    check([e["int"] for e in sets(ev, "buildingLevel")] == [1], f"{name}: buildingLevel writes")
     nxt = first(ev, "press", target="PuzzleNextButton")
     check(nxt is not None and first([e for e in ev if e["t"] >= nxt["t"]], "active", path="/VideoGameScene",
                                     on=True) is not None, f"{name}: continue does not start the video chapter")
