@@ -12,6 +12,7 @@
 #include "sdk/showhide.h"
 #include "store/store.h"
 #include "ui/canvas.h"
+#include "video/video_player.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,29 @@ TEST(SolvedPanel, ReportingTheSameWinAgainRunsTheSequenceOnce) {
     for (const Event& e : w.events("sound"))
         clouds += e["name"] == "Cloud_Panel_Switch_Sound" ? 1 : 0;
     EXPECT_EQ(clouds, 1);
+}
+
+TEST(PanelVideo, TheLoopFollowsTheClipOnceOnTheSameCameraHoweverOftenItIsEnabled) {
+    World w;
+    open_puzzle(w);
+    SceneObject& clip = w.at("/PuzzleScene/PuzzleCompletedVideo");
+    clip.set_active(true);
+    clip.set_active(false);
+    clip.set_active(true);
+    auto* player = clip.get<video::VideoPlayer>();
+    auto* loop = w.at("/PuzzleScene/PuzzleCompletedVideo/Loop").get<video::VideoPlayer>();
+    EXPECT_EQ(player->end_subscriber_count(), 2);
+    ASSERT_TRUE(loop->object().active_self());
+    EXPECT_FALSE(loop->is_playing());
+    w.clear();
+    ASSERT_TRUE(w.run_until([&] { return loop->is_playing(); }, player->length() + 0.5));
+    w.frames(2);
+    int loop_plays = 0;
+    for (const Event& e : w.events("video"))
+        loop_plays += e["op"] == "play" && e["clip"] == "Videos/panel_puzzle_complete_loop" ? 1 : 0;
+    EXPECT_EQ(loop_plays, 1);
+    EXPECT_TRUE(player->target_camera);
+    EXPECT_EQ(loop->target_camera.get(), player->target_camera.get());
 }
 
 TEST(FailedPanel, ClipThenPanelWithItsSoundAndNoTopBar) {
