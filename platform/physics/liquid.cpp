@@ -63,7 +63,7 @@ int LiquidSpawner::pooled_count() const {
 void LiquidSpawner::on_start() {
     if (is_pool) {
         emit_block(default_count);
-    } else if (is_spawning) {
+    } else if (is_spawning && round_count_ == 0) { // authored as spawning
         Spawn(default_count);
     }
 }
@@ -71,7 +71,6 @@ void LiquidSpawner::on_start() {
 void LiquidSpawner::on_physics_step() {
     if (!is_spawning) return;
     if (left_in_round_ <= 0) left_in_round_ = round_count_ > 0 ? round_count_ : default_count;
-    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 4.0);
     const float r = object().rotation() * deg_to_rad;
     const Vec2 up{-std::sin(r), std::cos(r)}, across{std::cos(r), std::sin(r)};
     const Vec2 at = object().position().xy();
@@ -84,6 +83,7 @@ void LiquidSpawner::on_physics_step() {
         emit_credit_ -= 1;
         --left_in_round_;
     }
+    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 4.0);
     if (left_in_round_ == 0) {
         if (stop_loop)
             is_spawning = false;
@@ -101,9 +101,9 @@ void LiquidSpawner::emit_block(int count) {
     int live = live_count();
     for (int i = 0; i < count && live < max_particles; ++i, ++live) {
         const int row = i / columns, col = i % columns;
-        // Odd rows shift by half a step so the block packs as the liquid would.
-        const float x = (static_cast<float>(col) - (columns - 1) * 0.5f + (row % 2) * 0.25f) * step;
-        const float y = static_cast<float>(row) * step * 0.9f;
+        // Odd rows shift by half a step: the block packs as the liquid would, touching but not overlapping.
+        const float x = (static_cast<float>(col) - (columns - 1) * 0.5f + (row % 2) * 0.5f) * step;
+        const float y = static_cast<float>(row) * step * 0.8660254f;
         emit_one(origin + across * x + up * y, up * speed);
     }
 }
