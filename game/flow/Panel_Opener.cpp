@@ -5,6 +5,7 @@
 #include "flow/Orv_GameHandler.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "puzzle/Attempt.h"
+#include "puzzle/Tags.h"
 
 #include "ui/canvas.h"
 #include "ui/image.h"
@@ -35,7 +36,7 @@ bool show_interstitial_if_ready() {
     return false;
 }
 
-void destroy_if_present(const std::string& name) {
+void destroy_if_present(const char* name) {
     if (SceneObject* o = engine().find(name)) engine().destroy(o);
 }
 
@@ -95,8 +96,8 @@ void Panel_Opener::OnCompleteAfterAds() {
     handler->CloudEffectPanel->set_active(true);
     SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
     if (auto* cloud = handler->CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
-    destroy_if_present("Rock");
-    destroy_if_present("Toxic2D");
+    destroy_if_present(names::Rock);
+    destroy_if_present(names::Toxic2D);
     start_routine(handler->Orv_BuildingMapManager->ActivateNewBuildingObject(Completed_Panel));
 }
 

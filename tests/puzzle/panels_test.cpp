@@ -183,6 +183,7 @@ TEST(FailedPanel, ClipThenPanelWithItsSoundAndNoTopBar) {
                 World::dt + 1e-6);
     EXPECT_TRUE(w.has("active", {{"path", "/MainSceneCanvas/TopBar"}, {"on", false}}));
     EXPECT_TRUE(a.failed_content->active_self());
+    EXPECT_FALSE(reachable(w, "Pin_1")) << "the panel covers the puzzle";
     EXPECT_FALSE(w.has("set", {{"key", "GeneralLevel"}}));
     EXPECT_TRUE(reachable(w, "PuzzleRetryButton"));
     EXPECT_TRUE(reachable(w, "PuzzleHomeButton"));

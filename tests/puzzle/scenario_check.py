@@ -131,6 +131,12 @@ check(first(after, "active", path="/PuzzleScene", on=True) is None, "main menu g
 check(first(after, "sound", op="play", name="Main_Menu_Scene_Background_Sound") is not None,
       "main menu without its music")
 
+ev = play("retry_after_restart.scenario")
+check(first(ev, "press", target="PlayButton") is None and
+      first(ev, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_1", on=True) is not None,
+      "a retry does not survive a restart")
+check([e["int"] for e in sets(ev, "Pin_Level")] == [2], "the puzzle after a restart cannot be won")
+
 for w in workdirs:
     shutil.rmtree(w, ignore_errors=True)
 for f in failures:
