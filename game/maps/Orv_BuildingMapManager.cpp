@@ -109,7 +109,13 @@ void Orv_BuildingMapManager::ActivateNewBuilding(SceneObject* chosenLockedTropy,
     claim_.locked = chosenLockedTropy;
     claim_.item = chosenClaimTropy;
     claim_.item_scale = chosenClaimTropy->local_scale;
-    slots::replace_slot(*this, claim_, ClosedBuildings, BuildingItemAchieveParticle);
+    Handle<Orv_BuildingMapManager> self(this);
+    Handle<SceneObject> locked(chosenLockedTropy), item(chosenClaimTropy);
+    slots::replace_slot(claim_, [self, locked, item] {
+        if (!self) return;
+        self->InstantiateClaimParticle(item.get());
+        self->PauseOtherLockImages(locked.get());
+    });
     buildingLevelUp();
     claim_.counted = true;
 }

@@ -113,7 +113,13 @@ void Orv_TrophyManager::ActivateNewThropy(SceneObject* chosenLockedTropy, SceneO
     claim_.item = chosenClaimTropy;
     claim_.item_scale = chosenClaimTropy->local_scale;
     chosenClaimTropy->local_position.y += 1;
-    slots::replace_slot(*this, claim_, ClosedTropies, TropyItemAchieveParticle);
+    Handle<Orv_TrophyManager> self(this);
+    Handle<SceneObject> locked(chosenLockedTropy), item(chosenClaimTropy);
+    slots::replace_slot(claim_, [self, locked, item] {
+        if (!self) return;
+        self->InstantiateClaimParticle(item.get());
+        self->PauseOtherLockImages(locked.get());
+    });
     TropyLevelUp();
     claim_.counted = true;
 }

@@ -73,7 +73,7 @@ void unpause_others(const List& locked, const SceneObject* chosen) {
     set_lock_animations(locked, chosen, true);
 }
 
-void replace_slot(Component& owner, Claim& claim, const List& locked, const Template& particle) {
+void replace_slot(const Claim& claim, std::function<void()> faded) {
     SceneObject* slot = claim.locked.get();
     SceneObject* item = claim.item.get();
     if (!slot || !item) return;
@@ -81,22 +81,13 @@ void replace_slot(Component& owner, Claim& claim, const List& locked, const Temp
     item->local_scale = {s.x * 2 * 0.25f, s.y * 2 * 0.25f, s.z * 2 * 0.25f};
     auto* sprite = slot->get<render::Sprite>();
     if (!sprite) return;
-    Handle<Component> keeper(&owner);
-    Handle<SceneObject> slot_h(slot), item_h(item);
-    const List* list = &locked; // the owner's list: the tween dies with the owner's slot sprite first
-    Template spark = particle;
-    tween::fade(*sprite, &render::Sprite::color, 0.0f, 0.2).delay(0.2).on_complete([=] {
-        SceneObject* it = item_h.get();
-        if (!it || !keeper) return;
-        if (!spark.empty()) {
-            Handle<SceneObject> fx(engine().spawn(spark, it));
-            tween::wait(*keeper, 5.0).on_complete([fx] {
-                if (fx) engine().destroy(fx.get());
-            });
+    Handle<SceneObject> item_h(item);
+    tween::fade(*sprite, &render::Sprite::color, 0.0f, 0.2).delay(0.2).on_complete([item_h, s, faded] {
+        faded();
+        if (SceneObject* it = item_h.get()) {
+            tween::scale(*it, s, 0.3);
+            it->set_active(true);
         }
-        pause_others(*list, slot_h.get());
-        tween::scale(*it, s, 0.3);
-        it->set_active(true);
     });
 }
 

@@ -4,7 +4,7 @@
 // outside 0..N addresses nothing instead of reading past a list.
 #include "core/engine.h"
 
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +38,10 @@ struct Claim {
     Vec3 item_scale{1, 1, 1};
 };
 
-// The claimed item takes the slot's place: the item is set to half its scale, the slot's own sprite
-// fades out (0.2 s after 0.2 s), then the particle is spawned under the item, the other locks freeze and
-// the item grows back to its scale (0.3 s) and shows. `owner` holds the particle's timer.
-void replace_slot(Component& owner, Claim& claim, const List& locked, const Template& particle);
+// The claimed item takes the slot's place: the item is set to half its scale and the slot's own sprite
+// fades out (0.2 s after 0.2 s); then `faded` runs (the particle, the other locks' freeze) and the item
+// grows back to its scale (0.3 s) and shows.
+void replace_slot(const Claim& claim, std::function<void()> faded);
 // Puts the end state of the claim in place at once: the slot's sprite faded, the item shown at its
 // scale, every lock animation running.
 void finish_at_once(Claim& claim, const List& locked);
