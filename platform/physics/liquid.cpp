@@ -83,7 +83,7 @@ void LiquidSpawner::on_physics_step() {
         emit_credit_ -= 1;
         --left_in_round_;
     }
-    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 4.0);
+    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 1.0 + rate * engine().time.delta);
     if (left_in_round_ == 0) {
         if (stop_loop)
             is_spawning = false;
