@@ -191,5 +191,21 @@ TEST(Characters, WalkToTheirOwnLeftOneUnitASecondWhateverTheirMirroring) {
     }
 }
 
+TEST(Characters, YelliStartsWalkingOnlyAtHerFirstLandingOnTheGround) {
+    World w;
+    SceneObject* ground = w.engine().create_object("Ground");
+    ground->tag = "Plane";
+    SceneObject* y = w.engine().create_object("Yelli");
+    auto* yelli = y->add<game::Yelli_Pin>();
+    w.frames(1);
+    Contact landing;
+    landing.other = ground;
+    yelli->on_collision_begin(landing);
+    EXPECT_TRUE(yelli->Move_State);
+    yelli->Move_State = false; // stopped, by a wall or an editor's hand
+    yelli->on_collision_begin(landing);
+    EXPECT_FALSE(yelli->Move_State);
+}
+
 } // namespace
 } // namespace by::test
