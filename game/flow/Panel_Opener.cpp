@@ -5,6 +5,7 @@
 #include "flow/Orv_GameHandler.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "puzzle/Attempt.h"
+#include "puzzle/Tags.h"
 
 #include "ui/canvas.h"
 #include "ui/image.h"
@@ -35,17 +36,7 @@ bool show_interstitial_if_ready() {
     return false;
 }
 
-// The building claim of the map, started on the opener so that it outlives no panel. Until the map
-// brings its claim, only its first visible step is taken here: the panel's controls come back.
-template <class Map> void start_building_claim(Component& owner, Map& map, const Handle<SceneObject>& panel) {
-    if constexpr (requires { owner.start_routine(map.ActivateNewBuildingObject(panel)); }) {
-        owner.start_routine(map.ActivateNewBuildingObject(panel));
-    } else {
-        if (auto* group = nearest_live_group(panel.get())) group->set_interactable(true);
-    }
-}
-
-void destroy_if_present(const std::string& name) {
+void destroy_if_present(const char* name) {
     if (SceneObject* o = engine().find(name)) engine().destroy(o);
 }
 
@@ -105,9 +96,9 @@ void Panel_Opener::OnCompleteAfterAds() {
     handler->CloudEffectPanel->set_active(true);
     SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
     if (auto* cloud = handler->CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
-    destroy_if_present("Rock");
-    destroy_if_present("Toxic2D");
-    start_building_claim(*this, *handler->Orv_BuildingMapManager, Completed_Panel);
+    destroy_if_present(names::Rock);
+    destroy_if_present(names::Toxic2D);
+    start_routine(handler->Orv_BuildingMapManager->ActivateNewBuildingObject(Completed_Panel));
 }
 
 void Panel_Opener::describe(Describer<Panel_Opener>& d) {

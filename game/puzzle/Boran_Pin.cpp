@@ -2,6 +2,7 @@
 
 #include "puzzle/Outcome.h"
 #include "puzzle/Pull_Controller.h"
+#include "puzzle/Tags.h"
 
 #include "anim/animation_controller.h"
 #include "audio/audio_source.h"
@@ -29,9 +30,9 @@ void Boran_Pin::on_frame() {
 void Boran_Pin::on_collision_begin(const Contact& contact) {
     if (!contact.other) return;
     const std::string& tag = contact.other->tag;
-    if (tag == "Yelli" && !Finish_State && !isFinished) Complete_It();
-    if (tag == "Player" && !Untouchable && !isFinished) Fail_It();
-    if (tag == "Metaball_liquid" && !Untouchable && !isFinished) Fail_It();
+    if (tag == tags::Yelli && !Finish_State && !isFinished) Complete_It();
+    if (tag == tags::Player && !Untouchable && !isFinished) Fail_It();
+    if (tag == tags::Metaball_liquid && !Untouchable && !isFinished) Fail_It();
 }
 
 void Boran_Pin::Complete_It() {

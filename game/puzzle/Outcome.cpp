@@ -17,8 +17,7 @@ bool shows(const Handle<SceneObject>& panel) {
     return panel && panel->active_self();
 }
 
-void open(const Handle<SceneObject>& panel) {
-    panel->set_active(true);
+void do_panel_action(const Handle<SceneObject>& panel) {
     if (auto* opener = panel->get<Panel_Opener>()) opener->DoPanelAction();
 }
 
@@ -37,12 +36,13 @@ void complete_panel_step(const Handle<SceneObject>& F_Object, const Handle<Scene
     if (!F_Object || !C_Object || shows(F_Object)) return;
     C_Object->set_active(true);
     if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->ShowTick();
-    open(C_Object);
+    do_panel_action(C_Object);
 }
 
 void fail_panel_step(const Handle<SceneObject>& F_Object, const Handle<SceneObject>& C_Object) {
     if (!F_Object || !C_Object || shows(C_Object)) return;
-    open(F_Object);
+    F_Object->set_active(true);
+    do_panel_action(F_Object);
 }
 
 void translate_own_axes(SceneObject& object, Vec2 step) {

@@ -5,6 +5,7 @@
 #include "flow/Panel_Opener.h"
 #include "flow/app_settings.h"
 #include "puzzle/Attempt.h"
+#include "puzzle/Tags.h"
 
 #include "store/store.h"
 #include "ui/image.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int last_puzzle = 10;
 
 void destroy_rock() {
-    if (SceneObject* rock = engine().find("Rock")) engine().destroy(rock);
+    if (SceneObject* rock = engine().find(names::Rock)) engine().destroy(rock);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "puzzle/Pull_Controller.h"
 
+#include "puzzle/Tags.h"
+
 #include "store/store.h"
 
 namespace by::game {
 
 Pull_Controller* Pull_Controller::find() {
-    SceneObject* cameras = engine().find("Cameras");
+    SceneObject* cameras = engine().find(names::Cameras);
     return cameras ? cameras->get<Pull_Controller>() : nullptr;
 }
 

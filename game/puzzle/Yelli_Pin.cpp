@@ -4,6 +4,7 @@
 #include "puzzle/Follow_The_Path.h"
 #include "puzzle/Outcome.h"
 #include "puzzle/Pull_Controller.h"
+#include "puzzle/Tags.h"
 
 #include "anim/animation_controller.h"
 #include "audio/audio_source.h"
@@ -39,14 +40,14 @@ void Yelli_Pin::on_collision_begin(const Contact& contact) {
     take_panels();
     if (!contact.other) return;
     const std::string& tag = contact.other->tag;
-    if (tag == "Boran" && !Finish_State && !isFinished && contact.other->get<Boran_Pin>()) {
+    if (tag == tags::Boran && !Finish_State && !isFinished && contact.other->get<Boran_Pin>()) {
         Complete_It();
-    } else if (tag == "Plane" && !isFinished && !First_State) {
+    } else if (tag == tags::Plane && !isFinished && !First_State) {
         Move_State = true;
         First_State = true;
     }
-    if (tag == "Player" && !isFinished) Fail_It();
-    if (tag == "Metaball_liquid" && !isFinished) Fail_It();
+    if (tag == tags::Player && !isFinished) Fail_It();
+    if (tag == tags::Metaball_liquid && !isFinished) Fail_It();
 }
 
 void Yelli_Pin::Complete_It() {

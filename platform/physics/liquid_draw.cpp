@@ -1,6 +1,6 @@
 // The liquid's look: each spawner's particles summed into one smooth field and cut at a level, so that
-// nearby particles merge into one surface. The field is built at a quarter of the screen's resolution
-// and drawn scaled up, which also softens the edge.
+// nearby particles merge into one surface. The field is built at a resolution set by the particles' size on
+// screen and drawn scaled up: a few cells across a particle's blob keeps the edge smooth and the cost low.
 #include "liquid_draw.h"
 
 #include "liquid.h"
@@ -42,6 +42,7 @@ void draw_spawner(const LiquidSpawner& s, const render::Camera& cam, render::Pai
     const float px_per_unit = std::hypot(view.a, view.b);
     const float radius_px = s.particle_radius * s.blob_scale * px_per_unit;
     if (radius_px <= 0) return;
+    const int cell = std::clamp(static_cast<int>(radius_px / 4), 1, 4); // screen pixels per field cell
     Canvas& cv = canvases()[&s];
     const int w = (size.w + cell - 1) / cell, h = (size.h + cell - 1) / cell;
     if (cv.w != w || cv.h != h) {

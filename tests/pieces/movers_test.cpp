@@ -64,8 +64,8 @@ TEST(FinishZone, WinsOnceForTheFirstCharacterAndTheMeetingAfterItAdvancesNothing
     EXPECT_EQ(advances(), "1/1");
     EXPECT_TRUE(w.has("log", {{"text", "hey hey"}}));
     EXPECT_EQ(by::store::current().get_string("failedPuzzle"), "false");
-    // Boran walks in too, then into Yelli at the wall.
-    ASSERT_TRUE(w.run_until([&] { return f.area.yelli->isFinished && f.area.boran->isFinished; }, 8));
+    // Boran walks in too, then into Yelli at the wall, before the solved puzzle leaves the screen.
+    ASSERT_TRUE(w.run_until([&] { return f.area.yelli->isFinished && f.area.boran->isFinished; }, 1.8));
     w.frames(2);
     EXPECT_EQ(advances(), "1/1");
 }

@@ -4,6 +4,7 @@
 
 #include "flow/PanelVideoHandler.h"
 #include "flow/Panel_Opener.h"
+#include "maps/Orv_BuildingMapManager.h"
 #include "puzzle/Outcome.h"
 #include "puzzle/Pin_Level_Manager.h"
 
@@ -11,6 +12,7 @@
 #include "sdk/showhide.h"
 #include "store/store.h"
 #include "ui/canvas.h"
+#include "video/video_player.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,19 @@ ui::CanvasGroup& complete_group(World& w) {
     return *w.at("/PuzzleScene/PuzzleCompletedCanvas").get<ui::CanvasGroup>();
 }
 
-TEST(SolvedPanel, ClipThenPanelAndSilenceThenCloudAndClaimWithoutAnAdvert) {
+int video_plays(const World& w) {
+    int n = 0;
+    for (const Event& e : w.events("video"))
+        n += e["op"] == "play" ? 1 : 0;
+    return n;
+}
+
+// Every building claimed: the claim only gives the panel's controls back, with no map in between.
+void no_building_left(PuzzleArea& a) {
+    by::store::current().set_int("buildingLevel", a.handler->Orv_BuildingMapManager->count());
+}
+
+TEST(SolvedPanel, ClipThenPanelAndSilenceThenCloudAndBuildingClaimWithoutAnAdvert) {
     World w;
     PuzzleArea a = open_puzzle(w);
     w.clear();
@@ -46,43 +60,55 @@ TEST(SolvedPanel, ClipThenPanelAndSilenceThenCloudAndClaimWithoutAnAdvert) {
     EXPECT_TRUE(w.has("video", {{"op", "play"}, {"clip", "Videos/panel_puzzle_complete"}}));
     // The opener's own picture covers the puzzle at once: no pin can be pulled any more.
     EXPECT_FALSE(reachable(w, "Pin_1"));
-    w.seconds(3.0);
+    w.seconds(3.5);
 
     auto at = [&](const char* ev, const Event& f) { return w.time_of(ev, f) - t0; };
-    const double stop = at("sound", {{"op", "stop"}, {"name", "Puzzle_Background_Sound"}});
-    EXPECT_NEAR(stop, 1.0, World::dt + 1e-6);
-    EXPECT_NEAR(at("active", {{"path", a.completed_content->path()}, {"on", true}}), 1.0, World::dt + 1e-6);
+    const double tol = World::dt + 1e-6;
+    EXPECT_NEAR(at("sound", {{"op", "stop"}, {"name", "Puzzle_Background_Sound"}}), 1.0, tol);
+    EXPECT_NEAR(at("active", {{"path", a.completed_content->path()}, {"on", true}}), 1.0, tol);
     // No interstitial is ready, so the puzzle goes on at once, as after a closed advert.
-    EXPECT_NEAR(at("active", {{"path", "/CloudCanvas/CloudEffectPanel"}, {"on", true}}), 1.5,
-                World::dt + 1e-6);
-    EXPECT_NEAR(at("sound", {{"op", "play"}, {"name", "Cloud_Panel_Switch_Sound"}}), 1.5, World::dt + 1e-6);
+    EXPECT_NEAR(at("active", {{"path", "/CloudCanvas/CloudEffectPanel"}, {"on", true}}), 1.5, tol);
+    EXPECT_NEAR(at("sound", {{"op", "play"}, {"name", "Cloud_Panel_Switch_Sound"}}), 1.5, tol);
     EXPECT_TRUE(w.has("anim", {{"path", "/CloudCanvas/CloudEffectPanel"}, {"trigger", "Activate"}}));
-    EXPECT_EQ(w.events("video").size(), 1u) << "the complete sequence runs once";
-    EXPECT_TRUE(complete_group(w).interactable);
+    EXPECT_NEAR(at("active", {{"path", "/MenuScene/MapMenu"}, {"on", true}}), 2.0, tol);
+    EXPECT_NEAR(at("set", {{"key", "buildingLevel"}, {"int", 1}}), 3.0, tol);
+    EXPECT_EQ(video_plays(w), 1) << "the complete sequence runs once";
+    EXPECT_FALSE(w.at("/PuzzleScene").active_self()) << "no panel stays over the building map";
     EXPECT_EQ(a.handler->gameState, GameState::Puzzle);
 }
 
-TEST(SolvedPanel, ThePanelsControlsWorkAfterTheSequenceAndContinueWithTheNextChapter) {
-    World w;
-    PuzzleArea a = open_puzzle(w);
-    meet(a);
-    w.seconds(1.1);
-    EXPECT_FALSE(complete_group(w).interactable) << "frozen while the advert may come";
-    ASSERT_TRUE(w.run_until([&] { return reachable(w, "PuzzleNextButton"); }, 3.0))
-        << "the continue control must come back without an advert";
-    tap(w, w.engine().find("PuzzleNextButton")->path());
-    EXPECT_EQ(by::store::current().get_string("failedPuzzle"), "false");
-    EXPECT_EQ(a.handler->gameState, GameState::Video) << "one solved puzzle: the next chapter is a video";
-    EXPECT_FALSE(w.at("/PuzzleScene").active_self());
-    EXPECT_FALSE(a.complete->active_self());
-    EXPECT_FALSE(a.completed_content->active_self());
-    EXPECT_FALSE(w.at("/PuzzleScene/PuzzleCompletedVideo").active_self());
-    EXPECT_FALSE(w.at("/PuzzleScene/PuzzleCompletedVideo/Loop").active_self());
+TEST(SolvedPanel, ThePanelsControlsComeBackAfterTheClaimAndContinueWithTheNextChapter) {
+    for (bool buildings_left : {true, false}) {
+        SCOPED_TRACE(buildings_left);
+        World w;
+        PuzzleArea a = open_puzzle(w);
+        if (!buildings_left) no_building_left(a);
+        meet(a);
+        w.seconds(1.1);
+        EXPECT_FALSE(complete_group(w).interactable) << "frozen while the advert may come";
+        if (buildings_left) {
+            ASSERT_TRUE(w.run_until(
+                [&] { return !a.handler->Orv_BuildingMapManager->claiming() && reachable(w, "MenuButton"); },
+                8.0));
+            tap(w, w.engine().find("MenuButton")->path()); // back from the building map
+        }
+        ASSERT_TRUE(w.run_until([&] { return reachable(w, "PuzzleNextButton"); }, 3.0))
+            << "the continue control must come back without an advert";
+        tap(w, w.engine().find("PuzzleNextButton")->path());
+        EXPECT_EQ(by::store::current().get_string("failedPuzzle"), "false");
+        EXPECT_EQ(a.handler->gameState, GameState::Video) << "one solved puzzle: the next chapter is a video";
+        EXPECT_FALSE(w.at("/PuzzleScene").active_self());
+        EXPECT_FALSE(a.complete->active_self());
+        EXPECT_FALSE(a.completed_content->active_self());
+        EXPECT_FALSE(w.at("/PuzzleScene/PuzzleCompletedVideo").active_self());
+        EXPECT_FALSE(w.at("/PuzzleScene/PuzzleCompletedVideo/Loop").active_self());
+    }
 }
 
 TEST(SolvedPanel, TheSecondSolvedPuzzleOfASessionShowsItsControlsOnlyAfterItsClip) {
     World w;
     PuzzleArea a = open_puzzle(w);
+    no_building_left(a);
     meet(a);
     ASSERT_TRUE(w.run_until([&] { return reachable(w, "PuzzleNextButton"); }, 3.0));
     tap(w, w.engine().find("PuzzleNextButton")->path());
@@ -112,11 +138,34 @@ TEST(SolvedPanel, ReportingTheSameWinAgainRunsTheSequenceOnce) {
     game::outcome::complete_panel_step(a.fail, a.complete);
     a.complete->get<game::Panel_Opener>()->DoPanelAction();
     w.seconds(2.0);
-    EXPECT_EQ(w.events("video").size(), 1u);
+    EXPECT_EQ(video_plays(w), 1);
     int clouds = 0;
     for (const Event& e : w.events("sound"))
         clouds += e["name"] == "Cloud_Panel_Switch_Sound" ? 1 : 0;
     EXPECT_EQ(clouds, 1);
+}
+
+TEST(PanelVideo, TheLoopFollowsTheClipOnceOnTheSameCameraHoweverOftenItIsEnabled) {
+    World w;
+    open_puzzle(w);
+    SceneObject& clip = w.at("/PuzzleScene/PuzzleCompletedVideo");
+    clip.set_active(true);
+    clip.set_active(false);
+    clip.set_active(true);
+    auto* player = clip.get<video::VideoPlayer>();
+    auto* loop = w.at("/PuzzleScene/PuzzleCompletedVideo/Loop").get<video::VideoPlayer>();
+    EXPECT_EQ(player->end_subscriber_count(), 2);
+    ASSERT_TRUE(loop->object().active_self());
+    EXPECT_FALSE(loop->is_playing());
+    w.clear();
+    ASSERT_TRUE(w.run_until([&] { return loop->is_playing(); }, player->length() + 0.5));
+    w.frames(2);
+    int loop_plays = 0;
+    for (const Event& e : w.events("video"))
+        loop_plays += e["op"] == "play" && e["clip"] == "Videos/panel_puzzle_complete_loop" ? 1 : 0;
+    EXPECT_EQ(loop_plays, 1);
+    EXPECT_TRUE(player->target_camera);
+    EXPECT_EQ(loop->target_camera.get(), player->target_camera.get());
 }
 
 TEST(FailedPanel, ClipThenPanelWithItsSoundAndNoTopBar) {
@@ -134,6 +183,7 @@ TEST(FailedPanel, ClipThenPanelWithItsSoundAndNoTopBar) {
                 World::dt + 1e-6);
     EXPECT_TRUE(w.has("active", {{"path", "/MainSceneCanvas/TopBar"}, {"on", false}}));
     EXPECT_TRUE(a.failed_content->active_self());
+    EXPECT_FALSE(reachable(w, "Pin_1")) << "the panel covers the puzzle";
     EXPECT_FALSE(w.has("set", {{"key", "GeneralLevel"}}));
     EXPECT_TRUE(reachable(w, "PuzzleRetryButton"));
     EXPECT_TRUE(reachable(w, "PuzzleHomeButton"));

@@ -3,6 +3,7 @@
 #include "world.h"
 
 #include "puzzle/Boran_Pin.h"
+#include "puzzle/Outcome.h"
 #include "puzzle/Pin_Controller.h"
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/Pull_Controller.h"
@@ -71,6 +72,22 @@ TEST(PuzzleChoice, TheStoredCounterPicksTheRootAndItsCaptionAndWrapsAfterTheLast
         EXPECT_EQ(by::store::current().get_int("Pin_Level"), c.stored_after);
         EXPECT_EQ(w.has("set", {{"key", "Pin_Level"}}), c.stored_after != (c.stored ? *c.stored : 0));
     }
+}
+
+TEST(PuzzleChoice, WinningTheEleventhPuzzleLeadsBackToTheFirst) {
+    World w;
+    by::store::current().set_int("Pin_Level", 10);
+    Roots r = eleven_roots(w);
+    w.frames(1);
+    EXPECT_EQ(r.caption->text, "PUZZLE 11");
+    EXPECT_TRUE(r.roots[10]->active_self());
+    game::outcome::level_advance();
+    EXPECT_EQ(by::store::current().get_int("Pin_Level"), 11);
+    r.manager->MoveToNextPuzzle();
+    EXPECT_EQ(by::store::current().get_int("Pin_Level"), 0);
+    EXPECT_EQ(r.caption->text, "PUZZLE 1");
+    EXPECT_TRUE(r.roots[0]->active_self());
+    EXPECT_FALSE(r.roots[10]->active_self());
 }
 
 TEST(PuzzleChoice, ACounterWithNoRootShowsNoPuzzle) {
@@ -172,6 +189,22 @@ TEST(Characters, WalkToTheirOwnLeftOneUnitASecondWhateverTheirMirroring) {
             EXPECT_NEAR(o->position().y, c.dy, 0.05) << o->name;
         }
     }
+}
+
+TEST(Characters, YelliStartsWalkingOnlyAtHerFirstLandingOnTheGround) {
+    World w;
+    SceneObject* ground = w.engine().create_object("Ground");
+    ground->tag = "Plane";
+    SceneObject* y = w.engine().create_object("Yelli");
+    auto* yelli = y->add<game::Yelli_Pin>();
+    w.frames(1);
+    Contact landing;
+    landing.other = ground;
+    yelli->on_collision_begin(landing);
+    EXPECT_TRUE(yelli->Move_State);
+    yelli->Move_State = false; // stopped, by a wall or an editor's hand
+    yelli->on_collision_begin(landing);
+    EXPECT_FALSE(yelli->Move_State);
 }
 
 } // namespace
