@@ -175,6 +175,18 @@ TEST(Swap, TwoCratesTradePlacesInASecondOutOfPhysicsAndTheButtonTurnsYellowOnce)
     EXPECT_NEAR(a.position().x, b0.x, 0.05);
 }
 
+TEST(Swap, AnObjectDestroyedMidSwapLeavesTheOtherToFinish) {
+    World w;
+    Fixture f = show_fixture(w, "Swap");
+    auto& swapper = f.get<game::Swapper>("SwapButton");
+    const Vec3 b_goal = swapper.Obj_1_Pos;
+    tap(w, f.path + "/SwapButton");
+    w.engine().destroy(&f.at("CrateA"));
+    ASSERT_TRUE(w.run_until([&] { return !swapper.Swap_State; }, 1.5));
+    EXPECT_LT(distance(f.at("CrateB"), b_goal), 1e-4);
+    EXPECT_NE(f.at("CrateB").get<physics::Body>(), nullptr);
+}
+
 TEST(Nozzle, FollowsThePointerAndPoursOnlyWhileItIsHeld) {
     World w;
     Fixture f = show_fixture(w, "Nozzle");
