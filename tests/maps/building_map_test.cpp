@@ -121,7 +121,10 @@ TEST(BuildingClaim, ASolvedPuzzleOpensTheMapHalfASecondLater) {
         auto* group = h.MainSceneCanvas->get<ui::CanvasGroup>();
         group->set_interactable(false);
         Handle<SceneObject> panel(&w.at("/MainSceneCanvas/PuzzleCompletedPanel/Frame"));
-        h.object_Manager->start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
+        h.PuzzleScene->set_active(true);
+        h.MenuScene->set_active(false);
+        component_in(w, *h.PuzzleScene)
+            .start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
         w.seconds(0.45);
         EXPECT_FALSE(group->interactable);
         w.seconds(0.1);
