@@ -144,6 +144,24 @@ TEST(Release, FlicksMoveOneLevelWithinTheirBoundsAndASlowDragSnaps) {
     }
 }
 
+TEST(Release, PressesDuringAOneLevelMoveAreIgnored) {
+    World w;
+    by::store::current().set_int("levelmap_level", 4);
+    Orv_GameHandler& h = open_game(w);
+    Orv_LevelMapManager& map = open_level_menu(w, h);
+    play(w, map, {15 - 1.6f / 0.36f, 15});
+    ASSERT_TRUE(map.isSwiping);
+    pointer_down({540, 1700});
+    w.frames(1);
+    pointer_move({540, 1800});
+    w.frames(1);
+    EXPECT_FALSE(map.isClicked);
+    pointer_up({540, 1800});
+    w.seconds(0.6);
+    EXPECT_FLOAT_EQ(map.levelMapIndicator->local_position.y, 17.5f);
+    EXPECT_EQ(map.swipeType, Swipe::Up);
+}
+
 TEST(Drag, TheIndicatorFollowsTheFingerWithinTheRoad) {
     World w;
     by::store::current().set_int("levelmap_level", 4);
