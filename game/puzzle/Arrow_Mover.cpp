@@ -16,6 +16,8 @@ void send(const Handle<SceneObject>& who, Vec3 to) {
 } // namespace
 
 void Arrow_Mover::on_enable() {
+    if (enabled_once_) return;
+    enabled_once_ = true;
     Player = engine().find("Yelli");
     if (SceneObject* boran = engine().find("Boran")) Player_2 = boran;
 }

@@ -57,6 +57,20 @@ TEST(Arrows, ATapRoutesTheCharactersAndALaterTapOrAnArrowReachedRoutesThemAgain)
     EXPECT_LT(distance(f.at("Boran"), boran_at), 0.01);
 }
 
+TEST(Arrows, ASwimmingYelliSwimsAndFailsWithoutHerSadPose) {
+    World w;
+    Fixture f = show_fixture(w, "Arrows", [](SceneObject& root) {
+        root.find_child("Yelli")->get<game::Follow_The_Path>()->Drop_Down_2 =
+            game::Follow_The_Path::Anim_State::Sea;
+    });
+    EXPECT_TRUE(w.has("anim", {{"path", f.path + "/Yelli"}, {"state", "Swim"}}));
+    f.area.yelli->Fail_It();
+    w.frames(1);
+    EXPECT_TRUE(w.has("audio", {{"op", "one_shot"}, {"clip", "Sounds/scream_yelli"}}));
+    EXPECT_FALSE(w.has("anim", {{"path", f.path + "/Yelli"}, {"state", "Yelli_Sad"}}));
+    EXPECT_TRUE(f.area.fail->active_self());
+}
+
 TEST(FinishZone, WinsOnceForTheFirstCharacterAndTheMeetingAfterItAdvancesNothingMore) {
     World w;
     Fixture f = show_fixture(w, "Finish_Zone");
