@@ -23,6 +23,8 @@ void Arrow_Mover::on_enable() {
 }
 
 void Arrow_Mover::route(Vec3 to) {
+    // A Yelli later in the puzzle's tree than the arrow was not active yet when the arrow came on.
+    if (!Player) Player = engine().find("Yelli");
     send(Player, to);
     send(Player_2, to);
 }

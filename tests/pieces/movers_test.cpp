@@ -33,7 +33,10 @@ float distance(const SceneObject& o, Vec3 p) {
 
 TEST(Arrows, ATapRoutesTheCharactersAndALaterTapOrAnArrowReachedRoutesThemAgain) {
     World w;
-    Fixture f = show_fixture(w, "Arrows");
+    // Yelli last in the tree: the arrows come on before she does, and must find her all the same.
+    Fixture f = show_fixture(w, "Arrows", [](SceneObject& root) {
+        root.find_child("Yelli")->set_sibling_index(static_cast<int>(root.child_count()) - 1);
+    });
     SceneObject& yelli = f.at("Yelli");
     auto& path = f.get<game::Follow_The_Path>("Yelli");
     const Vec3 boran_at = f.at("Boran").position();
