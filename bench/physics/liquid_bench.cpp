@@ -5,6 +5,7 @@
 // bodies (a listener moving drained bodies back to the top), at two solver settings; and the memory one
 // pooled particle costs.
 #include "physics/physics.h"
+#include "physics/world_impl.h" // the units Box2D runs in under our layer
 
 #include <box2d/box2d.h>
 
@@ -84,29 +85,32 @@ struct Ours {
     }
 };
 
+// `k`: Box2D units per world unit; ours runs Box2D at box_units.
 struct Raw : b2ContactListener {
-    b2World world{{0, -9.81f}};
+    float k;
+    b2World world{{0, -9.81f * k}};
     b2Fixture* drain = nullptr;
     std::vector<b2Body*> drained;
     int velocity_iterations, position_iterations;
     int emitted = 0;
-    Raw(int v, int p, bool with_drain = true) : velocity_iterations(v), position_iterations(p) {
+    Raw(int v, int p, bool with_drain = true, float units = box_units)
+        : k(units), velocity_iterations(v), position_iterations(p) {
         world.SetContactListener(this);
         b2BodyDef gd;
         b2Body* ground = world.CreateBody(&gd);
         const float gap = with_drain ? hole : 0;
         const b2Vec2 pts[] = {{-half_width, 8}, {-half_width, 0}, {-gap, 0},
-                              {gap, 0},        {half_width, 0},  {half_width, 8}};
+                              {gap, 0},         {half_width, 0},  {half_width, 8}};
         for (int i : {0, 1, 3, 4}) {
             b2EdgeShape e;
-            e.SetTwoSided(pts[i], pts[i + 1]);
+            e.SetTwoSided(k * pts[i], k * pts[i + 1]);
             b2FixtureDef fd;
             fd.shape = &e;
             fd.friction = 0.1f;
             ground->CreateFixture(&fd);
         }
         b2PolygonShape d;
-        d.SetAsBox(2 * hole, 0.1f, {0, -0.6f}, 0);
+        d.SetAsBox(k * 2 * hole, k * 0.1f, {0, k * -0.6f}, 0);
         drain = ground->CreateFixture(&d, 0);
         const float spacing = radius * 2.05f;
         const int columns = static_cast<int>((2 * half_width - 4 * radius) / spacing);
@@ -115,10 +119,10 @@ struct Raw : b2ContactListener {
             bd.type = b2_dynamicBody;
             bd.fixedRotation = true;
             const int row = i / columns, col = i % columns;
-            bd.position.Set((col - (columns - 1) * 0.5f + (row % 2) * 0.5f) * spacing,
-                            top + row * spacing * 0.866f);
+            bd.position.Set(k * (col - (columns - 1) * 0.5f + (row % 2) * 0.5f) * spacing,
+                            k * (top + row * spacing * 0.866f));
             b2CircleShape c;
-            c.m_radius = radius;
+            c.m_radius = k * radius;
             b2FixtureDef fd;
             fd.shape = &c;
             fd.density = 1;
@@ -136,7 +140,7 @@ struct Raw : b2ContactListener {
         world.Step(Time::physics_step, velocity_iterations, position_iterations);
         for (b2Body* b : drained) {
             const float u = static_cast<float>(std::fmod(++emitted * 0.6180339887, 1.0)) - 0.5f;
-            b->SetTransform({u * (2 * half_width - 4 * radius), top}, 0);
+            b->SetTransform({k * u * (2 * half_width - 4 * radius), k * top}, 0);
             b->SetLinearVelocity({0, 0});
         }
         drained.clear();
@@ -181,6 +185,14 @@ void BM_LiquidSettled(benchmark::State& state) {
     side_by_side(state, false);
 }
 
+// Box2D alone in the units of the baseline figures (one of its units a world unit).
+void BM_LiquidFlowingRawUnscaled(benchmark::State& state) {
+    Raw raw(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, 1);
+    for (auto _ : state)
+        raw.step();
+    state.counters["contacts"] = raw.world.GetContactCount();
+}
+
 // The whole engine frame around the step: every component's hooks as well.
 void BM_LiquidFrameOurs(benchmark::State& state) {
     Ours ours(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -204,6 +216,7 @@ void settings(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_LiquidFlowing)->Apply(settings)->UseManualTime();
 BENCHMARK(BM_LiquidSettled)->Apply(settings)->UseManualTime();
+BENCHMARK(BM_LiquidFlowingRawUnscaled)->Apply(settings);
 BENCHMARK(BM_LiquidFrameOurs)->Apply(settings);
 BENCHMARK(BM_PoolMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
