@@ -15,6 +15,7 @@
 #include "maps/Orv_BuildingMapManager.h"
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
+#include "video/register.h"
 
 #include "core/registry.h"
 
@@ -47,6 +48,7 @@ void register_types() {
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
+    register_video_types();
 }
 
 } // namespace by::game
