@@ -4,6 +4,7 @@
   make_clip.py --list clips.json --art-dir DIR [--art-dir DIR] --path Videos/intro --out intro.mp4
   make_clip.py --list clips.json --art-dir DIR --check
   make_clip.py --list clips.json --art-dir DIR --plan ENTRY_DIR   # for the build: see below
+  ... --cache DIR   reuse a clip rendered before from the same inputs (tools/media_cache.py)
 
 A list is a JSON object: {"size": [w, h], "fps": n, "clips": [clip, ...]}. A clip:
   path       resource path, e.g. "Videos/4_2_intro" (the file is <content>/<path>.mp4)
@@ -33,6 +34,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_sound  # noqa: E402
+import media_cache  # noqa: E402
 import synth  # noqa: E402
 
 DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -390,6 +392,7 @@ def main():
     ap.add_argument("--fps", type=int, help="overrides the list's frame rate")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--plan", metavar="ENTRY_DIR")
+    ap.add_argument("--cache", metavar="DIR", help="cache of rendered clips by a hash of their inputs")
     a = ap.parse_args()
     if not a.art_dir:
         ap.error("at least one --art-dir is needed")
@@ -414,7 +417,12 @@ def main():
                 ap.error("--size must be WxH with even numbers")
         for clip in lst["clips"]:
             if clip["path"] == a.path:
-                render(lst, clip, a.out, a.font, size, a.fps)
+                files = sorted({x["file"] for x in clip["actors"]} | ({clip["backdrop_file"]} if clip["backdrop_file"]
+                                                                      else set())) + [a.font]
+                text = json.dumps([clip["raw"], lst["size"], lst["fps"], size, a.fps], sort_keys=True)
+                digest = media_cache.key(text, files, ["make_clip.py", "make_sound.py", "synth.py", "media_cache.py"])
+                media_cache.produce(a.cache, digest, ".mp4", a.out,
+                                    lambda out: render(lst, clip, out, a.font, size, a.fps))
                 return 0
         raise ClipError("%s: no clip '%s' in the list" % (a.list, a.path))
     except ClipError as e:
