@@ -128,7 +128,9 @@ def write_clip_list(chapters, out):
         for s, st in enumerate(ch["stages"], 1):
             clips += stage_clips(n, s, ch, st)
     # A modest size keeps 132 clips quick to render and small; the game scales a clip to the screen.
-    text = json.dumps({"size": [432, 768], "fps": 20, "clips": clips}, indent=1, sort_keys=True) + "\n"
+    # Captions start below the game's top bar, which covers the top of the picture.
+    text = json.dumps({"size": [432, 768], "fps": 20, "caption_top": 0.125, "clips": clips}, indent=1,
+                      sort_keys=True) + "\n"
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     make_sound.write_if_changed(out, text)
 
