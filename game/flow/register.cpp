@@ -15,6 +15,7 @@
 #include "maps/Orv_BuildingMapManager.h"
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
+#include "maps/register.h"
 #include "video/register.h"
 
 #include "core/registry.h"
@@ -48,6 +49,7 @@ void register_types() {
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
+    register_maps();
     register_video_types();
 }
 

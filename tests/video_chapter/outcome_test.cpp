@@ -132,7 +132,8 @@ TEST(Continue, AfterTheLastChapterTheStoreIsWipedAndTheMainMenuShows) {
         by::store::current().set_int("tropyLevel", trophies);
         complete_chapter(w, 11);
         Orv_GameHandler& h = *Orv_GameHandler::get();
-        w.seconds(1.6);
+        // Past the trophy claim, which takes 4 s once the room shows.
+        w.seconds(6.0);
         EXPECT_EQ(h.MenuScene->active_self(), trophies == 0);
         w.clear();
         tap(w, trophies == 0 ? "/MainSceneCanvas/MenuButton"
