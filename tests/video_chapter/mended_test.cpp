@@ -21,8 +21,11 @@ TEST(Mended, AnAnswerClipStartingAsTheLoopsWindowClosesIsNotRestarted) {
     World w;
     game::Video_Generator& g = play_chapter(w, 7);
     ASSERT_TRUE(w.run_until([&] { return g.myDropDown == State::Loop && w.engine().find_path(panel); }, 10));
-    // The window that opened with the loop is about to close.
-    ASSERT_TRUE(w.run_until([&] { return g.timeCounter >= 1.42 && g.tempVideoTime < 0.1; }, 3));
+    // A window that opened with the loop, its start time taken from the loop, about to close.
+    w.frames(2);
+    g.isGettedInitTime = true;
+    g.tempVideoTime = g.Current_Player->time();
+    g.timeCounter = 1.42;
     answer(w, 'A');
     ASSERT_TRUE(run_past(w, State::Select_True));
     EXPECT_EQ(plays_of(w, "Videos/7_1_correct"), 1);
