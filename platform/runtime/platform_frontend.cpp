@@ -5,6 +5,7 @@
 #include "audio/audio_source.h"
 #include "core/engine.h"
 #include "input/input.h"
+#include "physics/physics.h"
 #include "render/render.h"
 #include "render/renderer.h"
 #include "sdk/joystick.h"
@@ -29,6 +30,7 @@ public:
         // explicit tween wins over a controller on the same property), then drawing.
         engine_.remove_system(&animations_);
         engine_.remove_system(&tweens_);
+        physics::install(engine_);
         engine_.add_system(&input_);
         engine_.add_system(&animations_);
         engine_.add_system(&tweens_);
@@ -43,6 +45,7 @@ public:
         render::remove_camera_overlay(video_overlay_);
         engine_.remove_system(&renderer_);
         engine_.remove_system(&input_);
+        physics::uninstall(engine_);
         audio::shut_down();
     }
 
@@ -109,6 +112,7 @@ private:
 void register_platform_types() {
     render::register_types();
     ui::register_types();
+    physics::register_types();
     anim::register_types();
     sdk::register_showhide_types();
     sdk::register_joystick_types();
