@@ -4,6 +4,7 @@
 #include "flow/GameManagerSingleton.h"
 #include "flow/Orv_GameHandler.h"
 #include "flow/PanelVideoHandler.h"
+#include "puzzle/Pin_Level_Manager.h"
 #include "video/Video_Generator.h"
 #include "video/stage_ads.h"
 #include "video/vibration.h"
@@ -208,6 +209,7 @@ void Object_Manager::Reset_All_Complete() {
             group->set_sibling_index(static_cast<int>(bar->child_count()) - 1);
             h->GroupStage = group;
         }
+    if (Pin_Level_Manager) Pin_Level_Manager->MoveToNextPuzzle();
     h->Switch_Scene();
 }
 
@@ -220,6 +222,7 @@ void Object_Manager::describe(Describer<Object_Manager>& d) {
     d.field("Choices_Panel", &T::Choices_Panel)
         .field("Complete_Panel", &T::Complete_Panel)
         .field("Fail_Panel", &T::Fail_Panel)
+        .field("Pin_Level_Manager", &T::Pin_Level_Manager)
         .field("Video_Generator", &T::Video_Generator)
         .field("GroupStage", &T::GroupStage)
         .op("Get_Fade_Anim", &T::Get_Fade_Anim)

@@ -13,6 +13,7 @@ class AnimationController;
 namespace by::game {
 
 class Video_Generator;
+class Pin_Level_Manager;
 
 class Object_Manager : public Component {
 public:
@@ -20,6 +21,7 @@ public:
     Template Choices_Panel;
     Handle<SceneObject> Complete_Panel;
     Handle<SceneObject> Fail_Panel;
+    Handle<game::Pin_Level_Manager> Pin_Level_Manager;
     Handle<game::Video_Generator> Video_Generator;
     Template GroupStage;
 

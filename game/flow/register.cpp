@@ -16,6 +16,7 @@
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
 #include "maps/register.h"
+#include "puzzle/register.h"
 #include "video/register.h"
 
 #include "core/registry.h"
@@ -50,6 +51,7 @@ void register_types() {
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
     register_maps();
+    register_puzzle_types();
     register_video_types();
 }
 
