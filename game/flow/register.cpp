@@ -17,6 +17,7 @@
 #include "maps/Orv_TrophyManager.h"
 #include "maps/register.h"
 #include "puzzle/register.h"
+#include "video/register.h"
 
 #include "core/registry.h"
 
@@ -51,6 +52,7 @@ void register_types() {
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
     register_maps();
     register_puzzle_types();
+    register_video_types();
 }
 
 } // namespace by::game
