@@ -125,25 +125,30 @@ TEST(Continue, TheTrophyRoomThenTheLevelMenuThenTheNextChapterWhichIsAPuzzle) {
 }
 
 TEST(Continue, AfterTheLastChapterTheStoreIsWipedAndTheMainMenuShows) {
-    // With a trophy left the way on is the trophy room's back control; with none, Continue.
-    for (int trophies : {0, 11}) {
-        SCOPED_TRACE(trophies);
+    // With a trophy left the way on is the trophy room's back control; with none, Continue. Leaving
+    // the room in the middle of its claim wipes too, and the unfinished claim writes nothing after it.
+    struct Case {
+        int trophies;
+        double wait; // after the chapter's end: past the claim (4 s once the room shows), or inside it
+    };
+    for (const Case c : {Case{0, 6.0}, Case{11, 6.0}, Case{0, 2.0}}) {
+        SCOPED_TRACE(testing::Message() << c.trophies << " trophies, leaving at " << c.wait << " s");
         World w;
-        by::store::current().set_int("tropyLevel", trophies);
+        by::store::current().set_int("tropyLevel", c.trophies);
         complete_chapter(w, 11);
         Orv_GameHandler& h = *Orv_GameHandler::get();
-        // Past the trophy claim, which takes 4 s once the room shows.
-        w.seconds(6.0);
-        EXPECT_EQ(h.MenuScene->active_self(), trophies == 0);
+        w.seconds(c.wait);
+        EXPECT_EQ(h.MenuScene->active_self(), c.trophies == 0);
         w.clear();
-        tap(w, trophies == 0 ? "/MainSceneCanvas/MenuButton"
-                             : "/MainSceneCanvas/VideoCompletedPanel/Frame/ContinueButton");
+        tap(w, c.trophies == 0 ? "/MainSceneCanvas/MenuButton"
+                               : "/MainSceneCanvas/VideoCompletedPanel/Frame/ContinueButton");
         EXPECT_EQ(w.events("delete_all").size(), 1u);
         w.frames(2);
         ASSERT_EQ(w.events("scene").size(), 1u);
         EXPECT_TRUE(w.at("/MenuScene").active_self());
         EXPECT_TRUE(w.at("/MainSceneCanvas/PlayButton").active_self());
         EXPECT_EQ(by::store::current().get_int("tropyLevel"), 0);
+        EXPECT_FALSE(by::store::current().has_key("tropyLevel"));
     }
 }
 
