@@ -65,6 +65,7 @@ SdkSettings read_sdk_settings() {
     const auto file = resources::resolve("Settings/ads", {".json"});
     nlohmann::json j;
     std::string where;
+    bool usable = false;
     if (!file) {
         where = (resources::root() / "Settings/ads.json").string();
         log::error(where + ": not found; adverts and attribution events are off");
@@ -75,7 +76,8 @@ SdkSettings read_sdk_settings() {
         if (j.is_discarded() || !j.is_object()) {
             log::error(where +
                        ": expected a JSON object of settings; adverts and attribution events are off");
-            j = nlohmann::json::object();
+        } else {
+            usable = true;
         }
     }
     for (const Entry& e : entries) {
@@ -87,7 +89,7 @@ SdkSettings read_sdk_settings() {
                 from_env = true;
             }
         if (!from_env) {
-            if (!file || !j.is_object()) continue; // the file's own error said it all
+            if (!usable) continue; // the file's own error said it all
             auto it = j.find(e.name);
             if (it == j.end() || !it->is_string()) {
                 log::error(where + ": \"" + e.name + "\" is missing or not a string; expected " +

@@ -126,16 +126,22 @@ void show(Format format, const std::string& unit) {
     if (format == Format::rewarded) ev.revenue_paid.raise(unit, info);
 }
 
-// The advert on screen goes away: its unit is free to load again.
-void close_screen() {
+// The advert on screen goes away: its unit is free to load again before anyone hears of it. A failed
+// one reports its failure, and then that it is gone, as the SDK does.
+void close_screen(bool failed = false) {
     State& s = state();
     if (!s.screen) return;
     const AdInfo info = s.screen->info;
     s.screen.reset();
     s.units[slot(info.format)][info.unit] = UnitState::idle;
     s.cover.raise(false);
+    FormatEvents& ev = s.events[slot(info.format)];
+    if (failed) {
+        emit("display_failed", info.format);
+        ev.display_failed.raise(info.unit, ErrorInfo{-5, "display failed"}, info);
+    }
     emit("hidden", info.format);
-    s.events[slot(info.format)].hidden.raise(info.unit, info);
+    ev.hidden.raise(info.unit, info);
 }
 
 void grant_reward() {
@@ -283,12 +289,8 @@ std::optional<std::string> act(const std::string& action) {
     if (action == "reward") {
         if (info.format != Format::rewarded) return std::string("an interstitial gives no reward");
         grant_reward();
-    } else if (action == "fail") {
-        // The advert could not be played after all; the SDK still reports it gone afterwards.
-        emit("display_failed", info.format);
-        s.events[slot(info.format)].display_failed.raise(info.unit, ErrorInfo{-5, "display failed"}, info);
     }
-    close_screen();
+    close_screen(action == "fail");
     return std::nullopt;
 }
 
