@@ -11,10 +11,10 @@
 namespace by::runtime {
 namespace {
 
-// Rectangles below are in screen pixels, y down; the painter's frame is y up.
+// Rectangles below are in screen pixels, y down. Text is laid out in a frame with y up, so it is drawn
+// through a flip.
 void fill(render::Painter& p, const render::Rect& r, Color c) {
-    const float h = static_cast<float>(p.size().h);
-    p.fill(render::Affine{}, render::Rect{r.x0, h - r.y1, r.x1, h - r.y0}, c);
+    p.fill(render::Affine{}, r, c);
 }
 void text(render::Painter& p, const std::string& s, const render::Rect& r, float size, bool bold, Color c) {
     const float h = static_cast<float>(p.size().h);
@@ -24,7 +24,7 @@ void text(render::Painter& p, const std::string& s, const render::Rect& r, float
     style.wrap = true;
     style.h_align = render::HAlign::center;
     style.v_align = render::VAlign::middle;
-    p.draw_text(s, style, render::Affine{1, 0, 0, -1, 0, h}, render::Rect{r.x0, r.y0, r.x1, r.y1}, c);
+    p.draw_text(s, style, render::Affine{1, 0, 0, -1, 0, h}, render::Rect{r.x0, h - r.y1, r.x1, h - r.y0}, c);
 }
 
 void draw(render::Painter& p) {
