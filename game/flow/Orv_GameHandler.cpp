@@ -106,6 +106,8 @@ void Orv_GameHandler::Switch_Scene() {
     off(BuildingButton);
     // Chapters alternate: an odd count of finished chapters means a video chapter comes next.
     if (store.get_int("GeneralLevel") % 2 != 0) {
+        // A run killed after the last chapter skipped the wipe at quit; chapter 12 has no clips.
+        if (wipe_if_finished()) return;
         on(GroupStage);
         on(TopBar);
         off(PuzzleScene);

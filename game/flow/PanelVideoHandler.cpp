@@ -1,14 +1,18 @@
 #include "flow/PanelVideoHandler.h"
 
+#include "video/Video_Generator.h"
+
 #include "render/render.h"
 #include "video/video_player.h"
 
 namespace by::game {
 namespace {
 
-// The camera of the screen a panel belongs to. The puzzle screen's and the video sequencer's cameras
-// are the main camera until those screens bring cameras of their own.
-SceneObject* panel_camera() {
+// The camera of the screen a panel belongs to. The puzzle screen's camera is the main camera until
+// that screen brings a camera of its own; a chapter's panels show on the video sequencer's camera.
+SceneObject* panel_camera(PanelVideoHandler::PanelType type) {
+    if (type == PanelVideoHandler::PanelType::Video)
+        if (auto* sequencer = engine().find_component<Video_Generator>()) return &sequencer->object();
     render::Camera* camera = render::main_camera();
     return camera ? &camera->object() : nullptr;
 }
@@ -20,7 +24,7 @@ void PanelVideoHandler::ActivateCameraForPanel() {
     if (videoPlayer) videoPlayer->play();
     if (nextLoopVideo) nextLoopVideo->object().set_active(true);
     if (panelType != PanelType::Puzzle && panelType != PanelType::Video) return;
-    SceneObject* camera = panel_camera();
+    SceneObject* camera = panel_camera(panelType);
     if (videoPlayer) videoPlayer->set_target_camera(camera);
     if (nextLoopVideo && videoPlayer) {
         nextLoopVideo->set_target_camera(camera);

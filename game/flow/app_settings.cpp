@@ -120,6 +120,12 @@ void set_target_frame_rate(int frames_per_second) {
 void set_screen_never_sleeps() {
     mutable_settings().screen_never_sleeps = true;
 }
+void set_run_in_background(bool on) {
+    mutable_settings().run_in_background = on;
+}
+void set_windowed() {
+    mutable_settings().windowed = true;
+}
 void reset_settings() {
     mutable_settings() = Settings{};
     cached() = Cached{};

@@ -9,11 +9,15 @@ namespace by::app {
 struct Settings {
     int target_frame_rate = -1; // -1: the platform's own pace
     bool screen_never_sleeps = false;
+    bool run_in_background = false; // keep running while another window has the focus
+    bool windowed = false;          // leave full-screen mode
 };
 
 const Settings& settings();
 void set_target_frame_rate(int frames_per_second);
 void set_screen_never_sleeps();
+void set_run_in_background(bool on);
+void set_windowed();
 // Back to the defaults (a new run in the same process); the SDK settings are read afresh too.
 void reset_settings();
 

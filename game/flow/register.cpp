@@ -16,6 +16,7 @@
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
 #include "settings/register_settings.h"
+#include "video/register.h"
 
 #include "core/registry.h"
 
@@ -49,6 +50,7 @@ void register_types() {
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
+    register_video_types();
 }
 
 } // namespace by::game
