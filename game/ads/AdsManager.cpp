@@ -4,13 +4,24 @@
 #include "ads/HintManager.h"
 #include "flow/Orv_GameHandler.h"
 #include "flow/app_settings.h"
+#include "video/Video_Generator.h"
 
 #include "core/log.h"
 #include "sdk/ad_network.h"
+#include "video/video_player.h"
 
 #include <algorithm>
 
 namespace by::game {
+namespace {
+
+// The chapter's clip that matters now, if a video chapter's sequencer is live.
+video::VideoPlayer* current_clip() {
+    Video_Generator* sequencer = engine().find_component<Video_Generator>();
+    return sequencer ? sequencer->Current_Player.get() : nullptr;
+}
+
+} // namespace
 
 std::string AdsManager::Rewarded_Ads_adUnitId;
 std::string AdsManager::Banner_Ads_adUnitId;
@@ -204,7 +215,10 @@ void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::
     Showing& s = showing(adInfo);
     if (!s.displayed || s.failed || s.rewarded) return;
     s.rewarded = true;
-    if (auto* hint = engine().find_component<HintManager>()) hint->SetCorrectChoiceForHint();
+    if (auto* hint = engine().find_component<HintManager>()) {
+        hint->SetCorrectChoiceForHint();
+        if (auto* clip = current_clip()) clip->play();
+    }
 }
 
 // ---- Interstitial advert events -------------------------------------------------------------------------
@@ -218,6 +232,7 @@ void AdsManager::OnInterstitialLoadFailedEvent(const std::string&, const ErrorIn
 }
 
 void AdsManager::OnInterstitialDisplayedEvent(const std::string&, const AdInfo& adInfo) {
+    if (auto* clip = current_clip()) clip->pause();
     displayed(adInfo);
 }
 
@@ -238,7 +253,10 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const 
 
 void AdsManager::resume_after_interstitial() {
     if (Orv_GameHandler* handler = Orv_GameHandler::get()) {
-        if (handler->gameState == GameState::Video) handler->ContinueVideo = false;
+        if (handler->gameState == GameState::Video) {
+            handler->ContinueVideo = false;
+            if (auto* clip = current_clip()) clip->play();
+        }
     }
     if (on_screen_.empty()) GameFreeze::release(GameFreeze::Holder::Advert);
     LoadInterstitial();

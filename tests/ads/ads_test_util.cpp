@@ -2,6 +2,7 @@
 
 #include "sdk/ad_network.h"
 #include "sdk/social.h"
+#include "store/store.h"
 
 #include <atomic>
 #include <fstream>
@@ -12,15 +13,23 @@ namespace by::test {
 
 namespace fs = std::filesystem;
 
-ContentWithSettings::ContentWithSettings(const std::string& settings_json) {
+ContentWithSettings::ContentWithSettings(const std::string& settings_json, bool chapter_clips) {
     static std::atomic<int> counter{0};
     root_ = fs::temp_directory_path() /
             ("by-ads-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(root_);
     fs::create_directories(root_ / "Settings");
-    for (auto& entry : fs::directory_iterator(BY_CONTENT))
-        if (entry.path().filename() != "Settings")
-            fs::create_symlink(entry.path(), root_ / entry.path().filename());
+    for (auto& entry : fs::directory_iterator(BY_CONTENT)) {
+        const auto name = entry.path().filename();
+        if (name == "Settings" || (chapter_clips && name == "Videos")) continue;
+        fs::create_symlink(entry.path(), root_ / name);
+    }
+    if (chapter_clips) {
+        fs::create_directories(root_ / "Videos");
+        for (const fs::path& dir : {fs::path(BY_CONTENT) / "Videos", fs::path(BY_ADS_CLIPS) / "Videos"})
+            for (auto& clip : fs::directory_iterator(dir))
+                fs::create_symlink(clip.path(), root_ / "Videos" / clip.path().filename());
+    }
     std::ofstream(root_ / "Settings" / "ads.json")
         << (settings_json.empty() ? real_settings() : settings_json);
 }
@@ -51,6 +60,14 @@ AdWorld::~AdWorld() {
 void AdWorld::open_game() {
     start("GameScene");
     frames(3);
+}
+
+void AdWorld::start_video_chapter() {
+    auto& store = by::store::current();
+    store.set_int("activatedTropy", 1);
+    store.set_int("GeneralLevel", 1);
+    store.set_int("Level", 1);
+    tap(*this, "/MainSceneCanvas/PlayButton");
 }
 
 std::vector<std::string> log_lines(const World& w) {

@@ -15,7 +15,8 @@ namespace by::test {
 // real settings when empty). Removed with the object.
 class ContentWithSettings {
 public:
-    explicit ContentWithSettings(const std::string& settings_json);
+    // `chapter_clips`: chapter 1's first-stage clips made for these tests join the game's Videos.
+    explicit ContentWithSettings(const std::string& settings_json, bool chapter_clips = false);
     ~ContentWithSettings();
     const std::filesystem::path& root() const { return root_; }
 
@@ -33,6 +34,8 @@ public:
     ~AdWorld();
     // Starts the game scene and lets the first loads answer.
     void open_game();
+    // From the main menu, starts video chapter 1 at its first stage, as the Play control does.
+    void start_video_chapter();
 
 private:
     std::unique_ptr<sdk::ads::AdSystem> ads_;
