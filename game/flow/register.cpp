@@ -15,6 +15,7 @@
 #include "maps/Orv_BuildingMapManager.h"
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
+#include "maps/register.h"
 #include "settings/register_settings.h"
 #include "video/register.h"
 
@@ -51,6 +52,7 @@ void register_types() {
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
     register_video_types();
+    register_maps();
 }
 
 } // namespace by::game

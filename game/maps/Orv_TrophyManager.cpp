@@ -1,98 +1,202 @@
 #include "maps/Orv_TrophyManager.h"
 
-#include "anim/animation_controller.h"
+#include "audio/SoundManager.h"
+#include "flow/Orv_GameHandler.h"
+
+#include "input/input.h"
 #include "store/store.h"
 #include "tween/tween.h"
+#include "ui/canvas.h"
 
 namespace by::game {
 namespace {
 
-// The lock image of a slot is its first child.
-SceneObject* lock_image(const Handle<SceneObject>& slot) {
-    return slot ? slot->child(0) : nullptr;
+int stored_level() {
+    return by::store::current().get_int("tropyLevel");
 }
 
 } // namespace
 
 void Orv_TrophyManager::on_create() {
-    if (AchievedTropyParent)
-        for (auto& c : AchievedTropyParent->children())
-            AchievedTropies.emplace_back(c.get());
-    if (ClosedTropyParent)
-        for (auto& c : ClosedTropyParent->children())
-            ClosedTropies.emplace_back(c.get());
+    slots::fill(AchievedTropies, AchievedTropyParent);
+    slots::fill(ClosedTropies, ClosedTropyParent);
     ShowAchievedTropies();
+    record_case();
 }
 
+// The case is recorded once, before anything has moved it: a claim may start in the very frame the room
+// is first created, and the start hook would then read the case halfway through its growth.
 void Orv_TrophyManager::on_start() {
-    if (!Tropy_Case) return;
+    record_case();
+}
+
+void Orv_TrophyManager::record_case() {
+    if (case_recorded_ || !Tropy_Case) return;
+    case_recorded_ = true;
     initTrophyPos = Tropy_Case->position();
     initTrophyScale = Tropy_Case->local_scale;
 }
 
+int Orv_TrophyManager::count() const {
+    if (!ClosedTropies.empty() || !ClosedTropyParent) return static_cast<int>(ClosedTropies.size());
+    return static_cast<int>(ClosedTropyParent->children().size());
+}
+
 void Orv_TrophyManager::ShowAchievedTropies() {
-    const int claimed = by::store::current().get_int("tropyLevel");
-    for (std::size_t i = 0; i < ClosedTropies.size() && i < AchievedTropies.size(); ++i) {
-        if (static_cast<int>(i) >= claimed) break;
-        if (ClosedTropies[i]) ClosedTropies[i]->set_active(false);
-        if (AchievedTropies[i]) AchievedTropies[i]->set_active(true);
+    slots::show_claimed(ClosedTropies, AchievedTropies, stored_level());
+}
+
+void Orv_TrophyManager::on_frame() {
+    const bool requested = input::key_went_down("1") || achievedTropy;
+    if (requested && stored_level() < count()) {
+        achievedTropy = false;
+        if (claim_.running) return;
+        Orv_GameHandler::get()->Switch_To_TropyMenu();
+        ClaimThropy();
+    }
+    if (achievedTropy) {
+        achievedTropy = false;
+        ClaimThropy();
     }
 }
 
-void Orv_TrophyManager::lock_trigger(std::size_t slot, const std::string& trigger) {
-    if (slot >= ClosedTropies.size()) return;
-    if (SceneObject* lock = lock_image(ClosedTropies[slot]))
-        if (auto* anim = lock->get<anim::AnimationController>()) anim->set_trigger(trigger);
+Routine Orv_TrophyManager::AchieveTropy() {
+    Handle<Orv_TrophyManager> self(this);
+    co_await wait_seconds(1.5);
+    Orv_GameHandler* h = Orv_GameHandler::get();
+    if (!self || !h) co_return;
+    if (auto* group = h->MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(true);
+    if (stored_level() >= self->count() || self->claiming()) co_return;
+    h->Switch_To_TropyMenu();
+    h->VideoGameScene->set_active(false);
+    h->MenuScene->set_active(true);
+    h->VideoCompletedPanel->set_active(false);
+    h->TopBar->set_active(false);
+    self->ClaimThropy();
+    h->MakeTickInActive();
+}
+
+void Orv_TrophyManager::ClaimThropy() {
+    if (claim_.running) return;
+    isTrophyPanelActive = true;
+    fade_characters(0, 0.4);
+    ScaleUpThropyCase();
+    start_routine(ThropyClaimSequence());
+}
+
+Routine Orv_TrophyManager::ThropyClaimSequence() {
+    const int level = stored_level();
+    SceneObject* locked = slots::at(ClosedTropies, level);
+    SceneObject* trophy = slots::at(AchievedTropies, level);
+    if (!locked || !trophy) co_return;
+    claim_ = {};
+    claim_.running = true;
+    claim_.locked = locked;
+    claim_.item = trophy;
+    claim_.item_scale = trophy->local_scale;
+    AppearLockImage(false);
+    co_await wait_seconds(1.0);
+
+    SoundManager::PlaySound(SoundManager::Sound::Activate_New_Thropy_Sound);
+    SoundManager::PlaySound(SoundManager::Sound::PufSound);
+    DisappearLockImage(true);
+    ActivateNewThropy(claim_.locked.get(), claim_.item.get());
+    co_await wait_seconds(3.0);
+
+    UnpauseOtherLockImages(claim_.locked.get());
+    claim_.running = false;
+}
+
+void Orv_TrophyManager::ActivateNewThropy(SceneObject* chosenLockedTropy, SceneObject* chosenClaimTropy) {
+    if (!chosenLockedTropy || !chosenClaimTropy) return;
+    claim_.locked = chosenLockedTropy;
+    claim_.item = chosenClaimTropy;
+    claim_.item_scale = chosenClaimTropy->local_scale;
+    chosenClaimTropy->local_position.y += 1;
+    Handle<Orv_TrophyManager> self(this);
+    Handle<SceneObject> locked(chosenLockedTropy), item(chosenClaimTropy);
+    slots::replace_slot(claim_, [self, locked, item] {
+        if (!self) return;
+        self->InstantiateClaimParticle(item.get());
+        self->PauseOtherLockImages(locked.get());
+    });
+    TropyLevelUp();
+    claim_.counted = true;
+}
+
+void Orv_TrophyManager::raise_and_count() {
+    if (claim_.counted) return;
+    if (SceneObject* trophy = claim_.item.get()) trophy->local_position.y += 1;
+    TropyLevelUp();
+    claim_.counted = true;
+}
+
+void Orv_TrophyManager::TropyLevelUp() {
+    auto& store = by::store::current();
+    store.set_int("tropyLevel", store.get_int("tropyLevel") + 1);
+}
+
+// Leaving the room ends the claim's routine; the trophy is still earned and shown, and no lock stays
+// frozen.
+void Orv_TrophyManager::on_disable() {
+    if (!claim_.running) return;
+    stop_routines();
+    raise_and_count();
+    slots::finish_at_once(claim_, ClosedTropies);
+}
+
+void Orv_TrophyManager::InstantiateClaimParticle(SceneObject* instanceParent) {
+    if (!instanceParent || TropyItemAchieveParticle.empty()) return;
+    Handle<SceneObject> fx(engine().spawn(TropyItemAchieveParticle, instanceParent));
+    tween::wait(*this, 5.0).on_complete([fx] {
+        if (fx) engine().destroy(fx.get());
+    });
+}
+
+void Orv_TrophyManager::PauseOtherLockImages(SceneObject* chosenTropy) {
+    slots::pause_others(ClosedTropies, chosenTropy);
+}
+
+void Orv_TrophyManager::UnpauseOtherLockImages(SceneObject* chosenTropy) {
+    slots::unpause_others(ClosedTropies, chosenTropy);
 }
 
 void Orv_TrophyManager::AppearLockImage(bool onlyItself) {
-    const int next = by::store::current().get_int("tropyLevel");
-    if (next < 0) return;
-    const std::size_t first = static_cast<std::size_t>(next);
-    const std::size_t last = onlyItself ? first + 1 : ClosedTropies.size();
-    for (std::size_t i = first; i < last && i < ClosedTropies.size(); ++i) {
-        if (SceneObject* lock = lock_image(ClosedTropies[i]))
-            if (auto* sprite = lock->get<render::Sprite>()) sprite->set_enabled(true);
-        lock_trigger(i, "Appear");
-        lock_trigger(i, "LockRotate");
+    const int next = stored_level();
+    if (!onlyItself) {
+        slots::appear_from(ClosedTropies, next, true);
+        return;
+    }
+    if (SceneObject* lock = slots::lock_image(ClosedTropies, next)) {
+        if (auto* sprite = lock->get<render::Sprite>()) sprite->set_enabled(true);
+        slots::trigger(ClosedTropies, next, "Appear");
+        slots::trigger(ClosedTropies, next, "LockRotate");
     }
 }
 
 void Orv_TrophyManager::DisappearLockImage(bool onlyItself) {
-    if (onlyItself) {
-        const int next = by::store::current().get_int("tropyLevel");
-        if (next >= 0) lock_trigger(static_cast<std::size_t>(next), "Dissappear");
-        return;
-    }
-    for (std::size_t i = 0; i < ClosedTropies.size(); ++i)
-        lock_trigger(i, "Dissappear");
+    if (onlyItself)
+        slots::trigger(ClosedTropies, stored_level(), "Dissappear");
+    else
+        slots::trigger_all(ClosedTropies, "Dissappear");
 }
 
 void Orv_TrophyManager::PureInvisible(bool onlyItself) {
-    if (onlyItself) {
-        const int next = by::store::current().get_int("tropyLevel");
-        if (next >= 0) lock_trigger(static_cast<std::size_t>(next), "PureInvisible");
-        return;
-    }
-    for (std::size_t i = 0; i < ClosedTropies.size(); ++i)
-        lock_trigger(i, "PureInvisible");
-}
-
-void Orv_TrophyManager::UnpauseOtherLockImages(SceneObject* chosenTropy) {
-    for (auto& slot : ClosedTropies) {
-        if (chosenTropy && slot.get() == chosenTropy) continue;
-        if (SceneObject* lock = lock_image(slot))
-            if (auto* anim = lock->get<anim::AnimationController>()) anim->set_enabled(true);
-    }
+    if (onlyItself)
+        slots::trigger(ClosedTropies, stored_level(), "PureInvisible");
+    else
+        slots::trigger_all(ClosedTropies, "PureInvisible");
 }
 
 void Orv_TrophyManager::ScaleUpThropyCase() {
+    record_case();
     if (!Tropy_Case) return;
     tween::scale(*Tropy_Case, 0.1f, 0.6);
     tween::move_y(*Tropy_Case, 0.08f, 0.6);
 }
 
 void Orv_TrophyManager::ScaleDownThropyCase() {
+    record_case();
     if (!Tropy_Case) return;
     tween::scale(*Tropy_Case, initTrophyScale, 0.6);
     tween::move_y(*Tropy_Case, initTrophyPos.y, 0.6);
@@ -106,6 +210,7 @@ void Orv_TrophyManager::fade_characters(float alpha, double seconds) {
 void Orv_TrophyManager::FadeObjects() {
     fade_characters(0, 0.4);
 }
+
 void Orv_TrophyManager::AppearObjects() {
     fade_characters(1, 0.6);
 }
@@ -124,6 +229,11 @@ void Orv_TrophyManager::CloseThropyMenu() {
     ScaleDownThropyCase();
 }
 
+void Orv_TrophyManager::describe_state(nlohmann::ordered_json& out) const {
+    out["claiming"] = claim_.running;
+    out["isTrophyPanelActive"] = isTrophyPanelActive;
+}
+
 void Orv_TrophyManager::describe(Describer<Orv_TrophyManager>& d) {
     using T = Orv_TrophyManager;
     d.field("Boran_Sprite", &T::Boran_Sprite)
@@ -134,6 +244,8 @@ void Orv_TrophyManager::describe(Describer<Orv_TrophyManager>& d) {
         .field("TropyItemAchieveParticle", &T::TropyItemAchieveParticle)
         .field("achievedTropy", &T::achievedTropy)
         .op("ShowAchievedTropies", &T::ShowAchievedTropies)
+        .op("ClaimThropy", &T::ClaimThropy)
+        .op("TropyLevelUp", &T::TropyLevelUp)
         .op("AppearLockImage", &T::AppearLockImage)
         .op("DisappearLockImage", &T::DisappearLockImage)
         .op("PureInvisible", &T::PureInvisible)

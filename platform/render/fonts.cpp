@@ -14,18 +14,27 @@ std::filesystem::path font_dir;
 struct Cache {
     std::map<std::pair<bool, int>, TTF_Font*> open;
     std::set<std::string> reported;
+    // Fonts stay open for the run and close at exit, while the library that opened them is still up.
+    ~Cache() {
+        if (!TTF_WasInit()) return;
+        close_all();
+        TTF_Quit();
+    }
+    void close_all() {
+        for (auto& [key, f] : open)
+            if (f) TTF_CloseFont(f);
+        open.clear();
+    }
 };
 Cache& cache() {
-    static Cache c; // fonts stay open for the run: closing them after TTF_Quit would crash at exit
+    static Cache c;
     return c;
 }
 } // namespace
 
 void set_dir(std::filesystem::path d) {
     font_dir = std::move(d);
-    for (auto& [key, f] : cache().open)
-        if (f) TTF_CloseFont(f);
-    cache().open.clear();
+    cache().close_all();
 }
 
 const std::filesystem::path& dir() {

@@ -6,6 +6,7 @@
 #include "audio/audio_source.h"
 #include "core/engine.h"
 #include "input/input.h"
+#include "physics/physics.h"
 #include "render/render.h"
 #include "render/renderer.h"
 #include "sdk/ads.h"
@@ -34,6 +35,7 @@ public:
         engine_.remove_system(&animations_);
         engine_.remove_system(&tweens_);
         ads_ = std::make_unique<AdOverlay>(engine_);
+        physics::install(engine_);
         engine_.add_system(&input_);
         engine_.add_system(&animations_);
         engine_.add_system(&tweens_);
@@ -49,6 +51,7 @@ public:
         engine_.remove_system(&renderer_);
         engine_.remove_system(&input_);
         ads_.reset();
+        physics::uninstall(engine_);
         audio::shut_down();
     }
 
@@ -123,6 +126,7 @@ private:
 void register_platform_types() {
     render::register_types();
     ui::register_types();
+    physics::register_types();
     anim::register_types();
     sdk::register_showhide_types();
     sdk::register_joystick_types();

@@ -160,8 +160,7 @@ TEST_P(StoreDamage, GameMovesDamagedFilesAsideOrRecovers) {
         EXPECT_NE(errors[0].find(test::quoted(file)), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
         const std::string first_moved = before.count("progress.db") ? base : base + "-wal";
-        EXPECT_NE(errors[0].find("moved it to " + test::quoted(dir.path() / first_moved)),
-                  std::string::npos)
+        EXPECT_NE(errors[0].find("moved it to " + test::quoted(dir.path() / first_moved)), std::string::npos)
             << errors[0];
         // Every damaged file is kept byte for byte under the new name.
         for (const auto& [name, bytes] : before) {

@@ -1,0 +1,19 @@
+#include "maps/register.h"
+
+#include "maps/Orv_LevelMapManager.h"
+#include "maps/Orv_LevelMenuManager.h"
+#include "maps/Orv_MapCameraController.h"
+
+#include "core/registry.h"
+
+namespace by::game {
+
+// The three screen managers the handler holds are registered with the handler's own types.
+void register_maps() {
+    register_level_map_names();
+    auto& r = Registry::get();
+    r.add<Orv_LevelMenuManager>("Orv_LevelMenuManager");
+    r.add<Orv_MapCameraController>("Orv_MapCameraController");
+}
+
+} // namespace by::game

@@ -1,0 +1,80 @@
+#pragma once
+// The liquid: a spawner emits dynamic circle particles along its object's up axis; each particle is a
+// scene object tagged "Metaball_liquid" with a LiquidParticle. The particles of one spawner are drawn as
+// one merged surface in the spawner's colour.
+#include "core/component.h"
+#include "core/registry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace by::physics {
+
+class LiquidSpawner;
+
+// The tag every particle carries.
+inline constexpr const char* liquid_tag = "Metaball_liquid";
+
+class LiquidParticle : public Component {
+public:
+    // Cleared (by game code or the spawner), the particle leaves the liquid: no contacts, not drawn,
+    // back in its spawner's pool for a later emission.
+    bool is_active = true;
+    LiquidSpawner* spawner() const;
+
+    void describe_state(nlohmann::ordered_json& out) const override;
+    static void describe(Describer<LiquidParticle>& d);
+
+private:
+    friend class LiquidSpawner;
+    Handle<Component> spawner_;
+};
+
+class LiquidSpawner : public Component {
+public:
+    float speed = 3;          // launch speed along the object's up axis, world units per second
+    bool is_spawning = false; // emitting now; clearing it stops the emission at once
+    int default_count = 40;   // particles of one emission round; a pool's whole count
+    bool stop_loop = false;   // set, the round under way is the last one
+    bool is_pool = false;     // emits default_count at start, laid out as a block
+    float rate = 50;          // particles per second while emitting
+    float width = 0.3f;       // across the nozzle (a pool: the block's width)
+    float particle_radius = 0.08f;
+    float gravity_scale = 1;
+    float density = 1;
+    float friction = 0.1f;
+    float bounce = 0;
+    std::uint16_t category = 0x0001;
+    std::uint16_t mask = 0xFFFF;
+    int max_particles = 300; // the cap: live particles of this spawner; emission waits at the cap
+    Color color{0.25f, 0.55f, 1.0f, 0.9f};
+    float blob_scale = 2.2f; // drawn radius of a particle's blob, in particle radii
+
+    // Starts emitting `count` particles a round, again and again until `stop_loop` is set.
+    void Spawn(int count);
+    void StartSpawning() { Spawn(default_count); }
+    void StopSpawning();
+    // Every particle this spawner made, in the liquid or pooled, oldest first.
+    const std::vector<Handle<SceneObject>>& particles() const { return particles_; }
+    int live_count() const;
+    int pooled_count() const;
+
+    void on_start() override;
+    void on_physics_step() override;
+    void on_destroy() override;
+    void describe_state(nlohmann::ordered_json& out) const override;
+    static void describe(Describer<LiquidSpawner>& d);
+
+private:
+    void emit_one(Vec2 at, Vec2 velocity);
+    void emit_block(int count);
+    SceneObject* take_from_pool();
+
+    std::vector<Handle<SceneObject>> particles_;
+    int left_in_round_ = 0;
+    int round_count_ = 0;
+    double emit_credit_ = 0;
+    int emitted_ = 0; // for the nozzle's repeatable spread across its width
+};
+
+} // namespace by::physics

@@ -1,0 +1,20 @@
+#pragma once
+// The physics module: bodies, colliders, contacts, presses on colliders and the liquid.
+//
+// install() adds the world to the engine as a frame system (before input, so presses see this frame's
+// shapes), makes presses in the world go to colliders, and draws the liquid on every camera.
+#include "body.h"
+#include "collider.h"
+#include "liquid.h"
+#include "world.h"
+
+namespace by::physics {
+
+// Adds Body, the colliders, LiquidSpawner and LiquidParticle to the registry.
+void register_types();
+
+// Creates the world of this run and hooks it into the engine; uninstall() undoes it.
+World& install(Engine& engine, WorldSettings settings = {});
+void uninstall(Engine& engine);
+
+} // namespace by::physics

@@ -1,0 +1,428 @@
+#include "world.h"
+
+#include "shapes.h"
+#include "world_impl.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace by::physics {
+namespace {
+
+World* the_world = nullptr;
+
+b2BodyType b2_type(BodyType t) {
+    switch (t) {
+    case BodyType::dynamic:
+        return b2_dynamicBody;
+    case BodyType::kinematic:
+        return b2_kinematicBody;
+    case BodyType::static_body:
+        break;
+    }
+    return b2_staticBody;
+}
+
+Body* live_body(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (auto* b = dynamic_cast<Body*>(c.get()); b && b->is_live()) return b;
+    return nullptr;
+}
+
+// Inside the world: active in the scene and not a particle taken out of the liquid.
+bool in_world(const SceneObject& o) {
+    if (!o.active_in_scene()) return false;
+    if (auto* p = o.get<LiquidParticle>()) return p->is_active && p->enabled();
+    return true;
+}
+
+void walk(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+    fn(o);
+    for (std::size_t i = 0; i < o.children().size(); ++i)
+        walk(*o.children()[i], fn);
+}
+
+} // namespace
+
+World* current_world() {
+    return the_world;
+}
+
+World::Impl::Impl(World& w, const WorldSettings& s)
+    : owner_world(w), world(b2Vec2(s.gravity.x, s.gravity.y)) {
+    world.SetContactListener(this);
+    world.SetAllowSleeping(s.allow_sleeping);
+    allow_sleeping = s.allow_sleeping;
+}
+
+World::World(WorldSettings settings) : settings_(settings), impl_(std::make_unique<Impl>(*this, settings)) {
+    the_world = this;
+}
+
+World::~World() {
+    impl_->world.SetContactListener(nullptr);
+    if (the_world == this) the_world = nullptr;
+}
+
+void World::set_gravity(Vec2 g) {
+    settings_.gravity = g;
+    impl_->world.SetGravity({g.x, g.y});
+}
+
+void World::set_iterations(int velocity, int position) {
+    settings_.velocity_iterations = std::max(1, velocity);
+    settings_.position_iterations = std::max(1, position);
+}
+
+void World::set_allow_sleeping(bool on) {
+    settings_.allow_sleeping = on;
+    impl_->allow_sleeping = on;
+    impl_->world.SetAllowSleeping(on);
+    for (auto& [id, o] : impl_->owners)
+        impl_->apply_body(o, true);
+}
+
+int World::body_count() const {
+    return static_cast<int>(impl_->owners.size());
+}
+
+int World::touching_pairs() const {
+    return static_cast<int>(impl_->pairs.size());
+}
+
+void World::structure_changed(SceneObject& object) {
+    impl_->dirty.push_back(&object);
+}
+
+void World::collider_destroyed(Collider& c) {
+    auto it = impl_->shape_of_collider.find(&c);
+    if (it != impl_->shape_of_collider.end()) impl_->remove_shape(it->second, !impl_->delivering);
+    structure_changed(c.object());
+}
+
+void World::object_leaving(SceneObject& object) {
+    // A destroyed object ends its contacts with the others; a scene going away tells no one.
+    const bool notify = object.marked_for_destruction() && !impl_->delivering;
+    for (auto& c : object.components())
+        if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            auto it = impl_->shape_of_collider.find(col);
+            if (it != impl_->shape_of_collider.end()) impl_->remove_shape(it->second, notify);
+        }
+    auto it = impl_->owner_of_object.find(&object);
+    if (it != impl_->owner_of_object.end()) impl_->remove_owner(it->second, notify);
+}
+
+void World::sync() {
+    if (impl_->delivering) return;
+    impl_->process_dirty();
+    impl_->update_all();
+    impl_->process_dirty(); // particles taken out of the liquid since the last step
+}
+
+void World::step_world(double step) {
+    sync();
+    impl_->events.clear();
+    ++impl_->step_count;
+    impl_->world.Step(static_cast<float>(step), settings_.velocity_iterations, settings_.position_iterations);
+    impl_->write_back();
+}
+
+void World::deliver_contacts() {
+    impl_->deliver();
+    sync(); // what the hooks changed takes effect now
+}
+
+// ---- Bodies and shapes ----------------------------------------------------------------------------------
+
+Owner* World::Impl::owner_of(const SceneObject& o) {
+    auto it = owner_of_object.find(&o);
+    return it == owner_of_object.end() ? nullptr : &owners.at(it->second);
+}
+
+Owner* World::Impl::owner_for(const Body& b) {
+    Owner* o = owner_of(b.object());
+    return o && o->body.get() == &b ? o : nullptr;
+}
+
+void World::Impl::process_dirty() {
+    auto list = std::move(dirty);
+    dirty.clear();
+    for (auto& h : list)
+        if (SceneObject* o = h.get()) walk(*o, [&](SceneObject& x) { evaluate(x); });
+}
+
+void World::Impl::evaluate(SceneObject& x) {
+    const bool in = in_world(x);
+    Body* body = in ? live_body(x) : nullptr;
+    SceneObject* owner_object = nullptr;
+    if (in) {
+        owner_object = &x;
+        if (!body)
+            for (SceneObject* up = x.parent(); up; up = up->parent())
+                if (live_body(*up) && in_world(*up)) {
+                    owner_object = up;
+                    break;
+                }
+    }
+    std::vector<Collider*> wanted;
+    for (auto& c : x.components()) {
+        auto* col = dynamic_cast<Collider*>(c.get());
+        if (!col) continue;
+        const bool want = in && col->is_live() && !col->marked_for_destruction();
+        auto it = shape_of_collider.find(col);
+        if (it != shape_of_collider.end()) {
+            const Shape& s = shapes.at(it->second);
+            const Owner* now = owner_object ? owner_of(*owner_object) : nullptr;
+            if (!want || !now || now->id != s.owner) remove_shape(it->second, true);
+        }
+        if (want) wanted.push_back(col);
+    }
+    const bool need_owner = in && (body || (owner_object == &x && !wanted.empty()));
+    Owner* own = owner_of(x);
+    if (!need_owner) {
+        if (own) remove_owner(own->id, true);
+    } else if (!own) {
+        add_owner(x, body);
+    } else if (own->body.get() != body || (!body && own->type != BodyType::static_body)) {
+        // A body added or removed on an object that keeps its colliders: same shapes, new motion.
+        own->body = body;
+        apply_body(*own, false);
+        if (body) detail::BodyAccess::entered(*body, *own->b2);
+    }
+    if (wanted.empty()) return;
+    Owner* target = owner_of(*owner_object);
+    if (!target) target = &add_owner(*owner_object, live_body(*owner_object));
+    for (Collider* c : wanted)
+        if (!shape_of_collider.count(c)) add_shape(*c, *target);
+}
+
+Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
+    const std::uint64_t id = next_id++;
+    Owner& o = owners[id];
+    o.id = id;
+    o.object = &x;
+    o.body = body;
+    const Vec3 p = x.position();
+    o.pos = p.xy();
+    o.rot = x.rotation();
+    b2BodyDef def;
+    def.position.Set(o.pos.x, o.pos.y);
+    def.angle = o.rot * deg_to_rad;
+    def.userData.pointer = static_cast<std::uintptr_t>(id);
+    o.b2 = world.CreateBody(&def);
+    owner_of_object[&x] = id;
+    apply_body(o, true);
+    if (body) detail::BodyAccess::entered(*body, *o.b2);
+    return o;
+}
+
+void World::Impl::apply_body(Owner& o, bool force) {
+    const Body* b = o.body.get();
+    const BodyType type = b ? b->body_type : BodyType::static_body;
+    const float gs = b ? b->gravity_scale : 0, ld = b ? b->linear_damping : 0,
+                ad = b ? b->angular_damping : 0;
+    const float density = b ? b->density : 1;
+    const bool freeze = b && b->freeze_rotation, sleep = (!b || b->can_sleep) && allow_sleeping;
+    const bool fast = b && b->fast_moving;
+    if (force || type != o.type) o.b2->SetType(b2_type(type));
+    if (force || gs != o.gravity_scale) o.b2->SetGravityScale(gs);
+    if (force || ld != o.linear_damping) o.b2->SetLinearDamping(ld);
+    if (force || ad != o.angular_damping) o.b2->SetAngularDamping(ad);
+    if (force || freeze != o.freeze) o.b2->SetFixedRotation(freeze);
+    if (force || sleep != o.can_sleep) o.b2->SetSleepingAllowed(sleep);
+    if (force || fast != o.fast) o.b2->SetBullet(fast);
+    if (force || density != o.density) {
+        for (b2Fixture* f = o.b2->GetFixtureList(); f; f = f->GetNext())
+            f->SetDensity(density);
+        o.b2->ResetMassData();
+    }
+    o.type = type;
+    o.gravity_scale = gs;
+    o.linear_damping = ld;
+    o.angular_damping = ad;
+    o.freeze = freeze;
+    o.can_sleep = sleep;
+    o.fast = fast;
+    o.density = density;
+}
+
+void World::Impl::remove_owner(std::uint64_t id, bool notify) {
+    auto it = owners.find(id);
+    if (it == owners.end()) return;
+    auto list = it->second.shapes;
+    for (auto s : list)
+        remove_shape(s, notify);
+    Owner& o = owners.at(id);
+    wake_touching(o.b2);
+    world.DestroyBody(o.b2);
+    if (SceneObject* x = o.object.get()) owner_of_object.erase(x);
+    for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
+        i = i->second == id ? owner_of_object.erase(i) : std::next(i);
+    owners.erase(id);
+}
+
+void World::Impl::add_shape(Collider& c, Owner& o) {
+    const std::uint64_t id = next_id++;
+    Shape& s = shapes[id];
+    s.id = id;
+    s.collider = &c;
+    s.object = &c.object();
+    s.owner = o.id;
+    s.particle = c.object().get<LiquidParticle>();
+    s.receivers[0].object = &c.object();
+    if (o.object.get() != &c.object()) s.receivers[1].object = o.object;
+    shape_of_collider[&c] = id;
+    o.shapes.push_back(id);
+    build_fixtures(s, c, o);
+}
+
+void World::Impl::build_fixtures(Shape& s, Collider& c, Owner& o) {
+    for (b2Fixture* f : s.fixtures)
+        o.b2->DestroyFixture(f);
+    s.fixtures.clear();
+    s.key = shape_key(c, o.object.get());
+    s.trigger = c.is_trigger;
+    s.friction = c.friction;
+    s.bounce = c.bounce;
+    s.category = c.category;
+    s.mask = c.mask;
+    for (auto& shape : make_shapes(c, o)) {
+        b2FixtureDef def;
+        def.shape = shape.get();
+        def.density = o.density;
+        def.friction = c.friction;
+        def.restitution = c.bounce;
+        def.isSensor = c.is_trigger;
+        def.filter.categoryBits = c.category;
+        def.filter.maskBits = c.mask;
+        def.userData.pointer = static_cast<std::uintptr_t>(s.id);
+        s.fixtures.push_back(o.b2->CreateFixture(&def));
+    }
+    o.b2->SetAwake(true);
+}
+
+void World::Impl::remove_shape(std::uint64_t id, bool notify) {
+    auto it = shapes.find(id);
+    if (it == shapes.end()) return;
+    Shape& s = it->second;
+    Owner& o = owners.at(s.owner);
+    // Pairs end here, not through Box2D's callbacks, so that the other side still sees this one.
+    std::vector<PairKey> keys;
+    for (b2ContactEdge* e = o.b2->GetContactList(); e; e = e->next) {
+        const auto a = e->contact->GetFixtureA()->GetUserData().pointer;
+        const auto b = e->contact->GetFixtureB()->GetUserData().pointer;
+        if (a != id && b != id) continue;
+        const auto key = pair_key(a, b);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    std::vector<Pair> ended;
+    for (auto& key : keys)
+        if (auto p = pairs.find(key); p != pairs.end()) {
+            ended.push_back(p->second);
+            pairs.erase(p);
+        }
+    wake_touching(o.b2);
+    for (b2Fixture* f : s.fixtures)
+        o.b2->DestroyFixture(f);
+    s.fixtures.clear();
+    std::erase(o.shapes, id);
+    if (Collider* c = s.collider.get()) shape_of_collider.erase(c);
+    for (auto i = shape_of_collider.begin(); i != shape_of_collider.end();)
+        i = i->second == id ? shape_of_collider.erase(i) : std::next(i);
+    Shape gone = std::move(s);
+    shapes.erase(it);
+    if (!notify) return;
+    const bool was = delivering;
+    delivering = true;
+    for (const Pair& p : ended) {
+        if (p.trigger) continue;
+        const std::uint64_t other = p.a == id ? p.b : p.a;
+        auto os = shapes.find(other);
+        if (os == shapes.end()) continue;
+        deliver_side(os->second, gone, 2, os->second.object ? os->second.object->position().xy() : Vec2{},
+                     {});
+    }
+    delivering = was;
+}
+
+void World::Impl::wake_touching(b2Body* b) {
+    b->SetAwake(true);
+    for (b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+        e->other->SetAwake(true);
+}
+
+void World::Impl::update_all() {
+    for (auto& [id, o] : owners) {
+        SceneObject* x = o.object.get();
+        if (!x) continue;
+        if (o.body.get()) apply_body(o, false);
+        const Vec3 p = x->position();
+        const float r = x->rotation();
+        if (p.x != o.pos.x || p.y != o.pos.y || r != o.rot) {
+            // Moved by script: teleport, keep the velocity, and wake whatever rested on it.
+            o.pos = p.xy();
+            o.rot = r;
+            o.b2->SetTransform({p.x, p.y}, r * deg_to_rad);
+            wake_touching(o.b2);
+        }
+        if (Body* b = o.body.get()) detail::BodyAccess::flush(*b, *o.b2);
+    }
+    std::vector<std::uint64_t> rebuilt;
+    for (auto& [id, s] : shapes) {
+        Collider* c = s.collider.get();
+        if (!c) continue;
+        if (s.particle && !s.particle->is_active) {
+            dirty.push_back(s.object);
+            continue;
+        }
+        Owner& o = owners.at(s.owner);
+        if (c->is_trigger != s.trigger || shape_key(*c, o.object.get()) != s.key) {
+            rebuilt.push_back(id);
+            continue;
+        }
+        if (c->friction != s.friction || c->bounce != s.bounce || c->category != s.category ||
+            c->mask != s.mask) {
+            s.friction = c->friction;
+            s.bounce = c->bounce;
+            s.category = c->category;
+            s.mask = c->mask;
+            b2Filter filter;
+            filter.categoryBits = c->category;
+            filter.maskBits = c->mask;
+            for (b2Fixture* f : s.fixtures) {
+                f->SetFriction(c->friction);
+                f->SetRestitution(c->bounce);
+                f->SetFilterData(filter);
+            }
+        }
+    }
+    // A new shape or a trigger flip: the old pairs end and the new shape begins afresh.
+    for (std::uint64_t id : rebuilt) {
+        Shape& s = shapes.at(id);
+        Collider* c = s.collider.get();
+        Owner& o = owners.at(s.owner);
+        remove_shape(id, true);
+        add_shape(*c, o);
+    }
+}
+
+void World::Impl::write_back() {
+    for (auto& [id, o] : owners) {
+        if (o.type == BodyType::static_body || !o.b2->IsAwake()) continue;
+        SceneObject* x = o.object.get();
+        if (!x) continue;
+        const b2Vec2 p = o.b2->GetPosition();
+        const float r = o.freeze ? o.rot : o.b2->GetAngle() / deg_to_rad;
+        if (p.x == o.pos.x && p.y == o.pos.y && r == o.rot) continue;
+        const Vec3 now = x->position();
+        x->set_position({p.x, p.y, now.z});
+        if (!o.freeze) x->set_rotation(r);
+        // What the transform reads back, so that only a move by script looks like one.
+        o.pos = x->position().xy();
+        o.rot = x->rotation();
+    }
+}
+
+} // namespace by::physics

@@ -1,0 +1,135 @@
+#pragma once
+// Inside the world: the Box2D side. Only the physics module's sources include this.
+#include "body.h"
+#include "collider.h"
+#include "liquid.h"
+#include "world.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace by::physics {
+
+// What a collider's fixtures were built from; a difference rebuilds them.
+struct ShapeKey {
+    int kind = 0;
+    float values[10] = {};
+    std::vector<Vec2> points;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// One Box2D body: a Body's object, or an object whose colliders have no body above them.
+struct Owner {
+    std::uint64_t id = 0;
+    Handle<SceneObject> object;
+    Handle<Body> body; // empty: static
+    b2Body* b2 = nullptr;
+    BodyType type = BodyType::static_body;
+    float gravity_scale = 1, linear_damping = 0, angular_damping = 0, density = 1;
+    bool freeze = false, can_sleep = true, fast = false;
+    Vec2 pos;
+    float rot = 0; // the pose last taken from or written to the transform
+    std::vector<std::uint64_t> shapes;
+};
+
+// The receivers of one side of a contact: the collider's object and, when it differs, its body's.
+struct Receiver {
+    Handle<SceneObject> object;
+    std::size_t seen_components = static_cast<std::size_t>(-1);
+    bool listens = false;
+};
+
+struct Shape {
+    std::uint64_t id = 0;
+    Handle<Collider> collider;
+    Handle<SceneObject> object;
+    std::uint64_t owner = 0;
+    std::vector<b2Fixture*> fixtures;
+    ShapeKey key;
+    bool trigger = false;
+    Handle<LiquidParticle> particle;
+    Receiver receivers[2];
+    float friction = 0, bounce = 0;
+    std::uint16_t category = 0, mask = 0;
+};
+
+struct Pair {
+    std::uint64_t a = 0, b = 0; // shape ids, a < b
+    std::vector<b2Contact*> contacts;
+    bool trigger = false;
+    long long since_step = 0;
+};
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+inline PairKey pair_key(std::uint64_t a, std::uint64_t b) {
+    return a < b ? PairKey{a, b} : PairKey{b, a};
+}
+
+struct ContactEvent {
+    enum Kind { begin, end } kind;
+    std::uint64_t a, b;
+    bool trigger;
+    Vec2 point, normal; // normal from a towards b
+};
+
+// Hands a body what was asked of it before it was in the world.
+struct detail::BodyAccess {
+    static void entered(Body& b, b2Body& body) { flush(b, body); }
+    static void flush(Body& b, b2Body& body) {
+        if (b.has_pending_velocity_) {
+            body.SetLinearVelocity({b.pending_velocity_.x, b.pending_velocity_.y});
+            body.SetAngularVelocity(b.pending_angular_ * deg_to_rad);
+            b.has_pending_velocity_ = false;
+        }
+        if (b.pending_force_.x != 0 || b.pending_force_.y != 0)
+            body.ApplyForceToCenter({b.pending_force_.x, b.pending_force_.y}, true);
+        if (b.pending_impulse_.x != 0 || b.pending_impulse_.y != 0)
+            body.ApplyLinearImpulseToCenter({b.pending_impulse_.x, b.pending_impulse_.y}, true);
+        b.pending_force_ = {};
+        b.pending_impulse_ = {};
+    }
+};
+
+struct World::Impl : b2ContactListener {
+    explicit Impl(World& w, const WorldSettings& s);
+    World& owner_world;
+    b2World world;
+    std::map<std::uint64_t, Owner> owners;
+    std::unordered_map<const SceneObject*, std::uint64_t> owner_of_object;
+    std::map<std::uint64_t, Shape> shapes;
+    std::unordered_map<const Collider*, std::uint64_t> shape_of_collider;
+    std::map<PairKey, Pair> pairs;
+    std::vector<ContactEvent> events;
+    std::vector<Handle<SceneObject>> dirty; // objects whose bodies or colliders must be looked at again
+    std::uint64_t next_id = 1;
+    long long step_count = 0;
+    bool delivering = false;
+    bool allow_sleeping = true;
+
+    // Box2D's contact callbacks, during a step or a removal.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+
+    Owner* owner_for(const Body& b);
+    Owner* owner_of(const SceneObject& o);
+    void process_dirty();
+    void evaluate(SceneObject& x);
+    void update_all();
+    void write_back();
+    void deliver();
+
+    Owner& add_owner(SceneObject& object, Body* body);
+    void apply_body(Owner& o, bool force);
+    void remove_owner(std::uint64_t id, bool notify);
+    void add_shape(Collider& c, Owner& o);
+    void build_fixtures(Shape& s, Collider& c, Owner& o);
+    void remove_shape(std::uint64_t id, bool notify);
+    void wake_touching(b2Body* b);
+    void deliver_side(Shape& self, Shape& other, int hook, Vec2 point, Vec2 normal);
+};
+
+} // namespace by::physics
