@@ -51,8 +51,8 @@ void register_types() {
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
-    register_video_types();
     register_maps();
+    register_video_types();
 }
 
 } // namespace by::game

@@ -7,9 +7,9 @@
 #include "flow/Orv_GameHandler.h"
 #include "flow/PanelVideoHandler.h"
 #include "flow/app_settings.h"
+#include "maps/Orv_TrophyManager.h"
 #include "video/ChoiceManager.h"
 #include "video/stage_ads.h"
-#include "video/trophy_claim.h"
 
 #include "core/registry.h"
 #include "store/store.h"
@@ -196,7 +196,7 @@ void Video_Generator::complete_chapter() {
     }
     SoundManager::PlaySound(SoundManager::Sound::Cloud_Panel_Switch_Sound);
     store.set_int("activatedTropy", 0);
-    start_routine(trophy_claim());
+    if (h && h->TrophyManager) start_routine(h->TrophyManager->AchieveTropy());
     if (h && h->ChapterCompletedVideo) h->ChapterCompletedVideo->object().set_active(true);
     isVideoGameFinished = true;
     for (auto& v : Videos)

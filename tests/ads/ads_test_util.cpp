@@ -13,23 +13,15 @@ namespace by::test {
 
 namespace fs = std::filesystem;
 
-ContentWithSettings::ContentWithSettings(const std::string& settings_json, bool chapter_clips) {
+ContentWithSettings::ContentWithSettings(const std::string& settings_json) {
     static std::atomic<int> counter{0};
     root_ = fs::temp_directory_path() /
             ("by-ads-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(root_);
     fs::create_directories(root_ / "Settings");
-    for (auto& entry : fs::directory_iterator(BY_CONTENT)) {
-        const auto name = entry.path().filename();
-        if (name == "Settings" || (chapter_clips && name == "Videos")) continue;
-        fs::create_symlink(entry.path(), root_ / name);
-    }
-    if (chapter_clips) {
-        fs::create_directories(root_ / "Videos");
-        for (const fs::path& dir : {fs::path(BY_CONTENT) / "Videos", fs::path(BY_ADS_CLIPS) / "Videos"})
-            for (auto& clip : fs::directory_iterator(dir))
-                fs::create_symlink(clip.path(), root_ / "Videos" / clip.path().filename());
-    }
+    for (auto& entry : fs::directory_iterator(BY_CONTENT))
+        if (entry.path().filename() != "Settings")
+            fs::create_symlink(entry.path(), root_ / entry.path().filename());
     std::ofstream(root_ / "Settings" / "ads.json")
         << (settings_json.empty() ? real_settings() : settings_json);
 }

@@ -15,8 +15,7 @@ namespace by::test {
 // real settings when empty). Removed with the object.
 class ContentWithSettings {
 public:
-    // `chapter_clips`: chapter 1's first-stage clips made for these tests join the game's Videos.
-    explicit ContentWithSettings(const std::string& settings_json, bool chapter_clips = false);
+    explicit ContentWithSettings(const std::string& settings_json);
     ~ContentWithSettings();
     const std::filesystem::path& root() const { return root_; }
 

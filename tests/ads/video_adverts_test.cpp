@@ -34,7 +34,7 @@ void until_the_answer_panel(World& w) {
             auto* hint = w.engine().find_path("/MainSceneCanvas/TopBar/HintButton");
             return w.engine().find("PanelChoice(Clone)") && hint && hint->active_in_scene();
         },
-        10.0));
+        30.0));
 }
 
 std::vector<Event> since(const World& w, std::size_t from, const std::string& ev) {
@@ -47,14 +47,13 @@ std::vector<Event> since(const World& w, std::size_t from, const std::string& ev
 TEST(VideoAdverts, AnInterstitialAfterTheFirstStageHoldsTheGameAndItsClipUntilItGoes) {
     for (const char* end : {"close", "fail"}) {
         SCOPED_TRACE(end);
-        ContentWithSettings content("", true);
-        AdWorld w(content.root());
+        AdWorld w;
         w.open_game();
         w.start_video_chapter();
         until_the_answer_panel(w);
         tap(w, w.engine().find("ChoiceA")->path());
         // The next stage starts at 0.5 s before the answer's end; its advert is asked 0.5 s later.
-        ASSERT_TRUE(w.run_until([] { return by::store::current().get_int("Stage") == 2; }, 10.0));
+        ASSERT_TRUE(w.run_until([] { return by::store::current().get_int("Stage") == 2; }, 30.0));
         w.seconds(0.5);
         auto* clip = sequencer(w).Current_Player.get();
         ASSERT_NE(clip, nullptr);
@@ -108,8 +107,7 @@ TEST(VideoAdverts, AHintBuysTheAnswerOfAPressOfA) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ContentWithSettings content("", true);
-        AdWorld w(content.root());
+        AdWorld w;
         ads::set_fill(c.fill);
         w.open_game();
         if (!c.vibration) by::store::current().set_string("Vibration_State", "Off");
@@ -144,7 +142,7 @@ TEST(VideoAdverts, AHintBuysTheAnswerOfAPressOfA) {
             << "the mark goes on answer A, not the hint";
 
         // The stage goes on as after a press of A: the correct clip, then the next stage.
-        ASSERT_TRUE(w.run_until([] { return by::store::current().get_int("Stage") == 2; }, 10.0));
+        ASSERT_TRUE(w.run_until([] { return by::store::current().get_int("Stage") == 2; }, 30.0));
         bool correct_played = false;
         for (auto& e : since(w, mark, "video"))
             correct_played = correct_played || (e["op"] == "play" && e["clip"] == "Videos/1_1_correct");

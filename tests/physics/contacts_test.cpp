@@ -100,7 +100,8 @@ TEST(ContactEnds, DestroyingDisablingOrDeactivatingAColliderEndsItsContacts) {
         ASSERT_EQ(bl->count("begin"), 1);
         act(q.w.engine, *pin);
         q.steps(1);
-        const int pin_hooks = static_cast<int>(pl->events.size());
+        // A destroyed pin's log went with it at the end of that frame.
+        const int pin_hooks = name == "destroy object" ? 0 : static_cast<int>(pl->events.size());
         EXPECT_EQ(bl->count("end"), 1);
         EXPECT_EQ(bl->events.back().substr(0, 7), "end Pin");
         const float y = ball->position().y;
