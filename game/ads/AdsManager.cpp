@@ -3,6 +3,7 @@
 #include "ads/GameFreeze.h"
 #include "ads/HintManager.h"
 #include "flow/Orv_GameHandler.h"
+#include "flow/Panel_Opener.h"
 #include "flow/app_settings.h"
 #include "video/Video_Generator.h"
 
@@ -253,7 +254,13 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const 
 
 void AdsManager::resume_after_interstitial() {
     if (Orv_GameHandler* handler = Orv_GameHandler::get()) {
-        if (handler->gameState == GameState::Video) {
+        if (handler->gameState == GameState::Puzzle) {
+            // The solved puzzle's panel waited for this advert to go on to the building claim.
+            if (Panel_Opener* opener = engine().find_component<Panel_Opener>())
+                opener->OnCompleteAfterAds();
+            else
+                log::debug("ads: an interstitial closed in a puzzle with no result panel open");
+        } else if (handler->gameState == GameState::Video) {
             handler->ContinueVideo = false;
             if (auto* clip = current_clip()) clip->play();
         }

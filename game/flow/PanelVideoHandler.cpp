@@ -8,11 +8,20 @@
 namespace by::game {
 namespace {
 
-// The camera of the screen a panel belongs to. The puzzle screen's camera is the main camera until
-// that screen brings a camera of its own; a chapter's panels show on the video sequencer's camera.
+// The camera of the screen a panel belongs to: the one pinned by the camera settings for the puzzle
+// area, the video sequencer's own for a video chapter. Those components are reached by their registered
+// names, as the screens that bring them live in other subsystems; while a screen has none yet, its
+// panels play on the main camera.
 SceneObject* panel_camera(PanelVideoHandler::PanelType type) {
-    if (type == PanelVideoHandler::PanelType::Video)
-        if (auto* sequencer = engine().find_component<Video_Generator>()) return &sequencer->object();
+    const std::string owner =
+        type == PanelVideoHandler::PanelType::Puzzle ? "Camera_Settings" : "Video_Generator";
+    SceneObject* found = nullptr;
+    engine().visit_all([&](SceneObject& o) {
+        if (found || !o.active_in_scene() || !o.get<render::Camera>()) return;
+        for (auto& c : o.components())
+            if (c->enabled() && c->type_name() == owner) found = &o;
+    });
+    if (found) return found;
     render::Camera* camera = render::main_camera();
     return camera ? &camera->object() : nullptr;
 }

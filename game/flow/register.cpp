@@ -18,6 +18,7 @@
 #include "maps/register.h"
 #include "settings/register_settings.h"
 #include "video/register.h"
+#include "puzzle/register.h"
 
 #include "core/registry.h"
 
@@ -53,6 +54,7 @@ void register_types() {
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
     register_maps();
     register_video_types();
+    register_puzzle_types();
 }
 
 } // namespace by::game

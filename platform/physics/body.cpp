@@ -67,6 +67,10 @@ void Body::wake_up() {
     if (b2Body* b = b2_of(*this)) b->SetAwake(true);
 }
 
+void Body::sleep() {
+    if (b2Body* b = b2_of(*this)) b->SetAwake(false);
+}
+
 bool Body::is_awake() const {
     b2Body* b = b2_of(*this);
     return b && b->IsAwake();

@@ -11,14 +11,6 @@
 #include <cmath>
 
 namespace by::physics {
-namespace {
-
-bool in_liquid(const SceneObject& o) {
-    const LiquidParticle* p = o.get<LiquidParticle>();
-    return p && p->is_active && o.active_in_scene();
-}
-
-} // namespace
 
 LiquidSpawner* LiquidParticle::spawner() const {
     return dynamic_cast<LiquidSpawner*>(spawner_.get());
@@ -48,16 +40,14 @@ void LiquidSpawner::StopSpawning() {
 }
 
 int LiquidSpawner::live_count() const {
-    return static_cast<int>(std::count_if(particles_.begin(), particles_.end(),
-                                          [](const Handle<SceneObject>& h) { return h && in_liquid(*h); }));
+    return static_cast<int>(std::count_if(parts_.begin(), parts_.end(), [](const Handle<LiquidParticle>& h) {
+        return h && h->is_active && h->object().active_in_scene();
+    }));
 }
 
 int LiquidSpawner::pooled_count() const {
-    return static_cast<int>(
-        std::count_if(particles_.begin(), particles_.end(), [](const Handle<SceneObject>& h) {
-            const LiquidParticle* p = h ? h->get<LiquidParticle>() : nullptr;
-            return p && !p->is_active;
-        }));
+    return static_cast<int>(std::count_if(
+        parts_.begin(), parts_.end(), [](const Handle<LiquidParticle>& h) { return h && !h->is_active; }));
 }
 
 void LiquidSpawner::on_start() {
@@ -68,8 +58,33 @@ void LiquidSpawner::on_start() {
     }
 }
 
+void LiquidSpawner::settle() {
+    bool awake = false;
+    const float limit2 = settle_speed * settle_speed;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        LiquidParticle* p = parts_[i].get();
+        auto* b = static_cast<Body*>(bodies_[i].get());
+        if (!p || !b || !p->is_active || !p->object().active_in_scene() || !b->is_awake()) continue;
+        awake = true;
+        const Vec2 v = b->velocity();
+        if (v.x * v.x + v.y * v.y > limit2) {
+            still_for_ = 0;
+            return;
+        }
+    }
+    if (!awake) return;
+    still_for_ += engine().time.delta;
+    if (still_for_ + 1e-9 < settle_time) return;
+    for (std::size_t i = 0; i < particles_.size(); ++i)
+        if (auto* b = static_cast<Body*>(bodies_[i].get()); b && parts_[i] && parts_[i]->is_active)
+            b->sleep();
+    still_for_ = 0;
+}
+
 void LiquidSpawner::on_physics_step() {
+    if (settle_time > 0) settle();
     if (!is_spawning) return;
+    still_for_ = 0;
     if (left_in_round_ <= 0) left_in_round_ = round_count_ > 0 ? round_count_ : default_count;
     const float r = object().rotation() * deg_to_rad;
     const Vec2 up{-std::sin(r), std::cos(r)}, across{std::cos(r), std::sin(r)};
@@ -83,7 +98,7 @@ void LiquidSpawner::on_physics_step() {
         emit_credit_ -= 1;
         --left_in_round_;
     }
-    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 4.0);
+    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 1.0 + rate * engine().time.delta);
     if (left_in_round_ == 0) {
         if (stop_loop)
             is_spawning = false;
@@ -109,9 +124,8 @@ void LiquidSpawner::emit_block(int count) {
 }
 
 SceneObject* LiquidSpawner::take_from_pool() {
-    for (auto& h : particles_)
-        if (SceneObject* o = h.get())
-            if (auto* p = o->get<LiquidParticle>(); p && !p->is_active) return o;
+    for (auto& h : parts_)
+        if (h && !h->is_active) return &h->object();
     return nullptr;
 }
 
@@ -124,7 +138,12 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         o->get<LiquidParticle>()->is_active = true;
         if (World* w = current_world()) w->structure_changed(*o);
     } else {
-        std::erase_if(particles_, [](const Handle<SceneObject>& h) { return !h; });
+        for (std::size_t i = particles_.size(); i-- > 0;)
+            if (!particles_[i]) {
+                particles_.erase(particles_.begin() + static_cast<long>(i));
+                parts_.erase(parts_.begin() + static_cast<long>(i));
+                bodies_.erase(bodies_.begin() + static_cast<long>(i));
+            }
         o = engine().create_object("LiquidParticle", object().parent());
         o->tag = liquid_tag;
         o->set_position({at.x, at.y, z});
@@ -138,8 +157,11 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         circle->bounce = bounce;
         circle->category = category;
         circle->mask = mask;
-        o->add<LiquidParticle>()->spawner_ = this;
+        auto* part = o->add<LiquidParticle>();
+        part->spawner_ = this;
         particles_.push_back(o);
+        parts_.push_back(part);
+        bodies_.push_back(body);
     }
     o->get<Body>()->set_velocity(velocity);
 }
@@ -149,6 +171,8 @@ void LiquidSpawner::on_destroy() {
     for (auto& h : particles_)
         if (SceneObject* o = h.get()) engine().destroy(o);
     particles_.clear();
+    parts_.clear();
+    bodies_.clear();
     forget_liquid_canvas(*this);
 }
 
@@ -176,6 +200,8 @@ void LiquidSpawner::describe(Describer<LiquidSpawner>& d) {
         .field("max_particles", &LiquidSpawner::max_particles)
         .field("color", &LiquidSpawner::color)
         .field("blob_scale", &LiquidSpawner::blob_scale)
+        .field("settle_speed", &LiquidSpawner::settle_speed)
+        .field("settle_time", &LiquidSpawner::settle_time)
         .op("Spawn", &LiquidSpawner::Spawn)
         .op("StartSpawning", &LiquidSpawner::StartSpawning)
         .op("StopSpawning", &LiquidSpawner::StopSpawning);

@@ -49,6 +49,10 @@ public:
     int max_particles = 300; // the cap: live particles of this spawner; emission waits at the cap
     Color color{0.25f, 0.55f, 1.0f, 0.9f};
     float blob_scale = 2.2f; // drawn radius of a particle's blob, in particle radii
+    // The liquid settles as one: once no live particle has moved faster than `settle_speed` for
+    // `settle_time` seconds, every particle sleeps until something awake touches the liquid.
+    float settle_speed = 0.05f;
+    float settle_time = 0.5f;
 
     // Starts emitting `count` particles a round, again and again until `stop_loop` is set.
     void Spawn(int count);
@@ -66,15 +70,19 @@ public:
     static void describe(Describer<LiquidSpawner>& d);
 
 private:
+    void settle();
     void emit_one(Vec2 at, Vec2 velocity);
     void emit_block(int count);
     SceneObject* take_from_pool();
 
     std::vector<Handle<SceneObject>> particles_;
+    std::vector<Handle<LiquidParticle>> parts_; // beside particles_, to skip looking them up each step
+    std::vector<Handle<Component>> bodies_;
     int left_in_round_ = 0;
     int round_count_ = 0;
     double emit_credit_ = 0;
     int emitted_ = 0; // for the nozzle's repeatable spread across its width
+    double still_for_ = 0;
 };
 
 } // namespace by::physics

@@ -77,6 +77,7 @@ void World::set_iterations(int velocity, int position) {
 }
 
 void World::set_allow_sleeping(bool on) {
+    if (on == settings_.allow_sleeping) return;
     settings_.allow_sleeping = on;
     impl_->allow_sleeping = on;
     impl_->world.SetAllowSleeping(on);

@@ -86,6 +86,28 @@ TEST_F(Liquid, ParticlesPileUpOnEachOtherInAContainer) {
     EXPECT_GT(top, -1 + 2.5f * pool->particle_radius); // more than one layer: they rest on one another
 }
 
+TEST_F(Liquid, ASettledLiquidSleepsAsOneAndWakesWhenTouched) {
+    SceneObject* glass = p.make("Glass", {0, -1, 0});
+    glass->add<EdgeCollider>()->points = {{-0.6f, 1}, {-0.6f, 0}, {0.6f, 0}, {0.6f, 1}};
+    LiquidSpawner* pool = nozzle({0, -0.8f, 0});
+    pool->is_pool = true;
+    pool->default_count = 40;
+    pool->width = 1;
+    pool->speed = 0;
+    const auto awake = [&] {
+        int n = 0;
+        for (auto& h : pool->particles())
+            n += h->get<Body>()->is_awake();
+        return n;
+    };
+    p.steps(250);
+    ASSERT_EQ(awake(), 0);
+    SceneObject* stone = p.ball("Stone", {0, 0.5f, 0}, 0.15f);
+    p.steps(20);
+    EXPECT_GT(awake(), 20);
+    EXPECT_LT(stone->position().y, 0.1f); // landed in the liquid
+}
+
 TEST_F(Liquid, ADrainHearsParticlesAndSendsThemBackToThePool) {
     SceneObject* floor = p.ground({0, -1, 0}, {3, 0.2f});
     auto* drain = floor->add<Drain>();
