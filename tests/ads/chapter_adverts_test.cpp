@@ -1,9 +1,11 @@
-// Adverts in a video chapter of the game scene: an interstitial after the first stage freezes the game
-// and its clip until it goes, and the hint buys the stage's answer with a rewarded advert.
+// Adverts in the chapters of the game scene: an interstitial after a video stage freezes the game and
+// its clip until it goes, the hint buys the stage's answer with a rewarded advert, and a solved
+// puzzle's interstitial leads on to its completion.
 #include "ads_test_util.h"
 
 #include "ads/AdsManager.h"
 #include "flow/Orv_GameHandler.h"
+#include "flow/Panel_Opener.h"
 #include "flow/app_settings.h"
 #include "video/ChoiceManager.h"
 #include "video/Video_Generator.h"
@@ -150,6 +152,45 @@ TEST(VideoAdverts, AHintBuysTheAnswerOfAPressOfA) {
         for (auto& e : since(w, mark, "haptic"))
             haptics += e["kind"] != "heavy";
         EXPECT_EQ(haptics > 0, c.vibration) << "vibration off: no haptic at all";
+    }
+}
+
+// The solved puzzle's panel waits for its interstitial: however it ends, the completion goes on once
+// (one cloud, one building claim); with no result panel open the end is one line and a resume.
+TEST(PuzzleAdverts, AnInterstitialEndingInAPuzzleContinuesItsCompletionOnce) {
+    for (bool opener_open : {true, false}) {
+        for (const char* end : {"close", "fail"}) {
+            SCOPED_TRACE(std::string(end) + (opener_open ? " with the panel open" : " with no panel"));
+            AdWorld w;
+            w.open_game();
+            by::store::current().set_int("activatedTropy", 1);
+            by::store::current().set_int("GeneralLevel", 2);
+            tap(w, "/MainSceneCanvas/PlayButton");
+            ASSERT_EQ(game::Orv_GameHandler::get()->gameState, game::GameState::Puzzle);
+            if (opener_open) {
+                SceneObject* opener = nullptr;
+                w.engine().visit_all([&](SceneObject& o) {
+                    if (auto* p = o.get<game::Panel_Opener>(); p && p->Panel_Name == "Complete_Panel")
+                        opener = &o;
+                });
+                ASSERT_NE(opener, nullptr);
+                opener->set_active(true);
+                w.frames(1);
+            }
+            ASSERT_TRUE(ads::is_interstitial_ready(AdsManager::Interstitial_Ads_adUnitId));
+            const std::size_t mark = w.all_events().size();
+            ads::show_interstitial(AdsManager::Interstitial_Ads_adUnitId);
+            EXPECT_EQ(ads::act(end), std::nullopt);
+            w.frames(2);
+            int clouds = 0;
+            for (auto& e : since(w, mark, "sound"))
+                clouds += e["op"] == "play" && e["name"] == "Cloud_Panel_Switch_Sound";
+            EXPECT_EQ(clouds, opener_open ? 1 : 0);
+            EXPECT_EQ(w.at("/CloudCanvas/CloudEffectPanel").active_self(), opener_open);
+            const auto lines = since(w, mark, "log");
+            EXPECT_EQ(lines.size(), opener_open ? 0u : 1u);
+            EXPECT_EQ(w.engine().time.scale, 1);
+        }
     }
 }
 
