@@ -96,6 +96,9 @@ with tempfile.TemporaryDirectory() as work:
     auto = [e for e in ev if e["ev"] == "ad" and e["op"] in ("displayed", "hidden")][-2:]
     check(len(auto) == 2 and abs(auto[1]["f"] - auto[0]["f"] - 180) <= 1,
           f"the last advert closed {auto} frames after it was shown, not after 3 s")
+    # The fixture has no chapter: each reward's hint skips the missing sequencer and panel, a line each.
+    lines = [e["text"] for e in ev if e["ev"] == "log"]
+    check(lines == ["hint: no video sequencer to answer", "hint: no answer panel to press"] * 2, f"log {lines}")
     scales = [e["value"] for e in ev if e["ev"] == "timescale"]
     check(scales == [0, 1, 0, 1, 0, 1], f"time scale {scales}")
     card = pixel(os.path.join(work, "covered.png"), 108, 192)
@@ -138,6 +141,38 @@ with tempfile.TemporaryDirectory() as work:
         check(len(clicks) == 1, f"run {i + 1}: {len(clicks)} clicks")
         opening = [e for e in ev if e["ev"] == "set" and e["f"] > dumps[0]["f"] - 3 and e["f"] <= dumps[0]["f"]]
         check(not opening, f"run {i + 1}: opening the settings wrote {opening}")
+
+# The hint in a video chapter of the real game.
+hint_token = json.load(open(os.path.join(fixture, "Settings", "ads.json")))["hint_event_token"]
+with tempfile.TemporaryDirectory() as work:
+    ev = play(work, "hint_reward.scenario", "--scene", "GameScene")
+    tracks = [e["token"] for e in ev if e["ev"] == "track"]
+    check(tracks == [hint_token], f"hint: tracked {tracks}")
+    reward = next((e["f"] for e in ads(ev, "reward", "rewarded")), None)
+    check(reward is not None and len(ads(ev, "displayed", "rewarded")) == 1, "hint: the rewarded advert was not shown")
+    hint_off = [e for e in ev if e["ev"] == "active" and e["path"] == "/MainSceneCanvas/TopBar/HintButton"]
+    check(hint_off and hint_off[-1]["on"] is False and reward is not None and hint_off[-1]["f"] == reward,
+          f"hint: the hint button {hint_off}")
+    correct = [e for e in ev if e["ev"] == "video" and e["op"] == "play" and e.get("clip") == "Videos/1_1_correct"]
+    hidden = ads(ev, "hidden", "rewarded")
+    check(correct and hidden and correct[0]["f"] > hidden[0]["f"], "hint: the correct clip does not follow the close")
+    check(any(e["ev"] == "set" and e["key"] == "Stage" and e.get("int") == 2 for e in ev), "hint: stage 1 not answered")
+    check(os.path.exists(os.path.join(work, "hint_advert.png")), "hint: no shot of the advert")
+
+for fill in ("fill", "nofill"):
+    with tempfile.TemporaryDirectory() as work:
+        ev = play(work, "hint_close.scenario", "--scene", "GameScene", "--ads", fill)
+        tracks = [e["token"] for e in ev if e["ev"] == "track"]
+        check(tracks == [hint_token, hint_token], f"hint ({fill}): tracked {tracks}")
+        check(len(ads(ev, "show", "rewarded")) == (2 if fill == "fill" else 0), f"hint ({fill}): shows")
+        check(not ads(ev, "reward"), f"hint ({fill}): a reward was paid")
+        dump = next(e for e in ev if e["ev"] == "dump")
+        on = {o["path"]: o["active"] for o in dump["objects"]}
+        check(on.get("/MainSceneCanvas/TopBar/HintButton") is True, f"hint ({fill}): the hint button went away")
+        check(not any(e["ev"] == "set" and e["key"] == "Stage" and e.get("int") == 2 for e in ev),
+              f"hint ({fill}): the stage was answered")
+        skips = [e["reason"] for e in ev if e["ev"] == "skip"]
+        check(skips == ([] if fill == "fill" else ["no advert on screen"] * 2), f"hint ({fill}): skips {skips}")
 
 for f in failures:
     print("adverts:", f, file=sys.stderr)
