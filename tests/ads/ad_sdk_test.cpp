@@ -1,6 +1,7 @@
 // The simulated ad SDK on its own: the unit cycle, its timing against frames, and the player's actions.
 #include "core/engine.h"
 #include "core/trace.h"
+#include "runtime/ad_overlay.h"
 #include "sdk/ads.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,25 @@ TEST(AdSdk, ThePlayersActionsOnTheAdvertOnScreen) {
         EXPECT_EQ(s.take(), c.ops) << c.action;
         EXPECT_EQ(ads::on_screen().has_value(), c.refusal && c.on_screen != ads::Format::banner) << c.action;
     }
+}
+
+// The window's taps on the advert: its close control closes it without reward, the rest is a click.
+TEST(AdSdk, ATapOnTheCloseControlClosesTheAdvertAndAnyOtherIsAClick) {
+    Sim s;
+    int clicks = 0;
+    ads::rewarded_events().clicked.subscribe([&](auto&, auto&) { ++clicks; });
+    ads::load_rewarded_ad("u");
+    s.frames(1);
+    ads::show_rewarded_ad("u");
+    s.take();
+    const render::Size screen{540, 960};
+    const render::Rect x = runtime::AdOverlay::close_control(screen);
+    runtime::AdOverlay::tap({270, 480}, screen);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(runtime::AdOverlay::covering());
+    runtime::AdOverlay::tap(x.center(), screen);
+    EXPECT_FALSE(runtime::AdOverlay::covering());
+    EXPECT_EQ(s.take(), (Ops{"hidden rewarded"}));
 }
 
 } // namespace
