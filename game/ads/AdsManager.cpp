@@ -22,6 +22,19 @@ video::VideoPlayer* current_clip() {
     return sequencer ? sequencer->Current_Player.get() : nullptr;
 }
 
+// Subscribes `fn` and returns what takes it back.
+template <class E, class Fn> std::function<void()> subscribe(E& event, Fn fn) {
+    const int id = event.subscribe(std::move(fn));
+    return [&event, id] { event.unsubscribe(id); };
+}
+
+// An event handler of the manager that does nothing once the manager is gone.
+template <class M> auto bound(Handle<AdsManager> self, M method) {
+    return [self, method](const auto&... args) {
+        if (self) (self.get()->*method)(args...);
+    };
+}
+
 } // namespace
 
 std::string AdsManager::Rewarded_Ads_adUnitId;
@@ -81,22 +94,13 @@ void AdsManager::on_destroy() {
     unsubscribers_.clear();
 }
 
-template <class E, class Fn> static std::function<void()> subscribe(E& event, Fn fn) {
-    const int id = event.subscribe(std::move(fn));
-    return [&event, id] { event.unsubscribe(id); };
-}
-
 void AdsManager::InitializeRewardedAds() {
     // The SDK raises its initialised event at every initialise: subscribe once.
     if (!rewarded_subscribed_) {
         rewarded_subscribed_ = true;
         auto& ev = sdk::ads::rewarded_events();
         Handle<AdsManager> self(this);
-        auto bind = [self](auto method) {
-            return [self, method](const auto&... args) {
-                if (self) (self.get()->*method)(args...);
-            };
-        };
+        auto bind = [self](auto method) { return bound(self, method); };
         unsubscribers_.push_back(subscribe(ev.loaded, bind(&AdsManager::OnRewardedAdLoadedEvent)));
         unsubscribers_.push_back(subscribe(ev.load_failed, bind(&AdsManager::OnRewardedAdLoadFailedEvent)));
         unsubscribers_.push_back(subscribe(ev.displayed, bind(&AdsManager::OnRewardedAdDisplayedEvent)));
@@ -116,11 +120,7 @@ void AdsManager::InitializeInterstitialAds() {
         interstitial_subscribed_ = true;
         auto& ev = sdk::ads::interstitial_events();
         Handle<AdsManager> self(this);
-        auto bind = [self](auto method) {
-            return [self, method](const auto&... args) {
-                if (self) (self.get()->*method)(args...);
-            };
-        };
+        auto bind = [self](auto method) { return bound(self, method); };
         unsubscribers_.push_back(subscribe(ev.loaded, bind(&AdsManager::OnInterstitialLoadedEvent)));
         unsubscribers_.push_back(subscribe(ev.load_failed, bind(&AdsManager::OnInterstitialLoadFailedEvent)));
         unsubscribers_.push_back(subscribe(ev.displayed, bind(&AdsManager::OnInterstitialDisplayedEvent)));

@@ -76,7 +76,6 @@ private:
     void displayed(const AdInfo& info);
     void resume_after_interstitial();
     void schedule_retry(int& attempt, const char* operation);
-    void subscribe_all(sdk::ads::FormatEvents& events, bool rewarded);
 
     std::map<long long, Showing> showings_;
     std::set<long long> on_screen_;
