@@ -51,7 +51,7 @@ void Orv_TrophyManager::on_frame() {
     if (requested && stored_level() < count()) {
         achievedTropy = false;
         if (claim_.running) return;
-        Orv_GameHandler::get()->Switch_To_TropyMenu();
+        if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_TropyMenu();
         ClaimThropy();
     }
     if (achievedTropy) {

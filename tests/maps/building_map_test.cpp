@@ -123,7 +123,10 @@ TEST(BuildingClaim, ASolvedPuzzleOpensTheMapHalfASecondLater) {
         group->set_interactable(false);
         Handle<SceneObject> panel(
             &w.at("/PuzzleScene/PuzzleCompletedCanvas/PuzzleCompletedPanel/Completed_Panel"));
-        h.object_Manager->start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
+        h.PuzzleScene->set_active(true);
+        h.MenuScene->set_active(false);
+        component_in(w, *h.PuzzleScene)
+            .start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
         w.seconds(0.45);
         EXPECT_FALSE(group->interactable);
         w.seconds(0.1);
