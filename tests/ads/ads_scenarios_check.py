@@ -10,7 +10,7 @@ import sys
 import tempfile
 import zlib
 
-game, scenarios, fixture = sys.argv[1], sys.argv[2], sys.argv[3]
+game, scenarios, fixture, content = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 failures = []
 
 
@@ -143,7 +143,7 @@ with tempfile.TemporaryDirectory() as work:
         check(not opening, f"run {i + 1}: opening the settings wrote {opening}")
 
 # The hint in a video chapter of the real game.
-hint_token = json.load(open(os.path.join(fixture, "Settings", "ads.json")))["hint_event_token"]
+hint_token = json.load(open(os.path.join(content, "Settings", "ads.json")))["hint_event_token"]
 with tempfile.TemporaryDirectory() as work:
     ev = play(work, "hint_reward.scenario", "--scene", "GameScene")
     tracks = [e["token"] for e in ev if e["ev"] == "track"]
