@@ -16,9 +16,9 @@
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
 #include "maps/register.h"
+#include "puzzle/register.h"
 #include "settings/register_settings.h"
 #include "video/register.h"
-#include "puzzle/register.h"
 
 #include "core/registry.h"
 
