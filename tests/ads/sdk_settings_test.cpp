@@ -39,10 +39,10 @@ TEST(SdkSettings, TheForms) {
     };
     const Case cases[] = {
         {app::is_sdk_key, key86, true},
-        {app::is_sdk_key, "Z9_" + std::string(83, 'q'), true},
+        {app::is_sdk_key, std::string(83, 'q').insert(0, "Z9_"), true},
         {app::is_sdk_key, std::string(85, 'a'), false},
         {app::is_sdk_key, std::string(87, 'a'), false},
-        {app::is_sdk_key, std::string(85, 'a') + "-", false},
+        {app::is_sdk_key, std::string(85, 'a').append("-"), false},
         {app::is_ad_unit_id, "0123456789abcdef", true},
         {app::is_ad_unit_id, "0123456789ABCDEF", false},
         {app::is_ad_unit_id, "0123456789abcdeg", false},
@@ -100,7 +100,8 @@ TEST(SdkSettings, AMissingOrBrokenFileTurnsEverythingOffWithOneLine) {
 }
 
 TEST(SdkSettings, TheEnvironmentMayNameTheKeyButOnlyOfItsForm) {
-    const std::string other = "K" + std::string(85, '7');
+    std::string other(86, '7');
+    other[0] = 'K';
     setenv("BORANYELLI_AD_SDK_KEY", other.c_str(), 1);
     {
         AdWorld w;
