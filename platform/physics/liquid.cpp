@@ -12,6 +12,26 @@
 
 namespace by::physics {
 
+std::vector<Handle<LiquidSpawner>>& live_spawners() {
+    static std::vector<Handle<LiquidSpawner>> list;
+    return list;
+}
+
+namespace {
+void forget(const LiquidSpawner* s) {
+    std::erase_if(live_spawners(), [s](const Handle<LiquidSpawner>& h) { return !h || h.get() == s; });
+}
+} // namespace
+
+void LiquidSpawner::on_enable() {
+    forget(this);
+    live_spawners().push_back(this);
+}
+
+void LiquidSpawner::on_disable() {
+    forget(this);
+}
+
 LiquidSpawner* LiquidParticle::spawner() const {
     return dynamic_cast<LiquidSpawner*>(spawner_.get());
 }
@@ -167,6 +187,7 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
 }
 
 void LiquidSpawner::on_destroy() {
+    forget(this);
     // The liquid goes with its spawner.
     for (auto& h : particles_)
         if (SceneObject* o = h.get()) engine().destroy(o);

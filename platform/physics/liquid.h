@@ -30,6 +30,10 @@ private:
     Handle<Component> spawner_;
 };
 
+// Live spawners in the order they were enabled (what the drawing walks); handles, as a run's end
+// destroys objects without their hooks.
+std::vector<Handle<LiquidSpawner>>& live_spawners();
+
 class LiquidSpawner : public Component {
 public:
     float speed = 3;          // launch speed along the object's up axis, world units per second
@@ -63,6 +67,8 @@ public:
     int live_count() const;
     int pooled_count() const;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_start() override;
     void on_physics_step() override;
     void on_destroy() override;
