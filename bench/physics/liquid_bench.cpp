@@ -173,6 +173,10 @@ void side_by_side(benchmark::State& state, bool drain) {
     state.counters["raw_ms"] = median(theirs) * 1e3;
     state.counters["ratio"] = median(mine) / median(theirs);
     state.counters["live"] = ours.spawner->live_count();
+    int awake = 0;
+    for (auto& h : ours.spawner->particles())
+        awake += h->get<Body>()->is_awake();
+    state.counters["awake"] = awake;
     state.counters["contacts"] = raw.world.GetContactCount();
 }
 
@@ -183,6 +187,13 @@ void BM_LiquidFlowing(benchmark::State& state) {
 // The liquid at rest in the closed box: ours sleeps as one, Box2D's pile alone keeps jittering.
 void BM_LiquidSettled(benchmark::State& state) {
     side_by_side(state, false);
+}
+
+// Our layer alone on the settled liquid: what it costs while Box2D has nothing to move.
+void BM_LiquidSettledOursOnly(benchmark::State& state) {
+    Ours ours(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
+    for (auto _ : state)
+        ours.step();
 }
 
 // Box2D alone in the units of the baseline figures (one of its units a world unit).
@@ -217,6 +228,7 @@ void settings(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LiquidFlowing)->Apply(settings)->UseManualTime();
 BENCHMARK(BM_LiquidSettled)->Apply(settings)->UseManualTime();
 BENCHMARK(BM_LiquidFlowingRawUnscaled)->Apply(settings);
+BENCHMARK(BM_LiquidSettledOursOnly)->Apply(settings);
 BENCHMARK(BM_LiquidFrameOurs)->Apply(settings);
 BENCHMARK(BM_PoolMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -15,7 +15,7 @@ bool is_physics_part(const Component& c) {
 
 // Whether any component of the receiver's object can hear contacts; refreshed when its components change.
 bool listens(Receiver& r) {
-    SceneObject* o = r.object.get();
+    SceneObject* o = r.object;
     if (!o) return false;
     if (r.seen_components != o->components().size()) {
         r.seen_components = o->components().size();
@@ -81,7 +81,7 @@ void World::Impl::deliver_side(Shape& self, Shape& other, int hook, Vec2 point, 
     const Contact contact{other.object, other.collider, point, normal};
     for (int i = 0; i < 2; ++i) {
         Receiver& r = self.receivers[i];
-        SceneObject* o = r.object.get();
+        SceneObject* o = r.object;
         if (!o || !o->active_in_scene() || !listens(r)) continue;
         std::vector<Handle<Component>> list;
         for (auto& c : o->components())

@@ -12,6 +12,26 @@
 
 namespace by::physics {
 
+std::vector<Handle<LiquidSpawner>>& live_spawners() {
+    static std::vector<Handle<LiquidSpawner>> list;
+    return list;
+}
+
+namespace {
+void forget(const LiquidSpawner* s) {
+    std::erase_if(live_spawners(), [s](const Handle<LiquidSpawner>& h) { return !h || h.get() == s; });
+}
+} // namespace
+
+void LiquidSpawner::on_enable() {
+    forget(this);
+    live_spawners().push_back(this);
+}
+
+void LiquidSpawner::on_disable() {
+    forget(this);
+}
+
 LiquidSpawner* LiquidParticle::spawner() const {
     return dynamic_cast<LiquidSpawner*>(spawner_.get());
 }
@@ -28,32 +48,34 @@ void LiquidSpawner::Spawn(int count) {
     if (count <= 0) return;
     is_spawning = true;
     stop_loop = false;
-    round_count_ = count;
-    left_in_round_ = count;
-    emit_credit_ = 1; // the first particle leaves at once
+    run_.round_count = count;
+    run_.left_in_round = count;
+    run_.credit = 1; // the first particle leaves at once
 }
 
 void LiquidSpawner::StopSpawning() {
     is_spawning = false;
     stop_loop = true;
-    left_in_round_ = 0;
+    run_.left_in_round = 0;
 }
 
 int LiquidSpawner::live_count() const {
-    return static_cast<int>(std::count_if(parts_.begin(), parts_.end(), [](const Handle<LiquidParticle>& h) {
-        return h && h->is_active && h->object().active_in_scene();
-    }));
+    return static_cast<int>(
+        std::count_if(run_.parts.begin(), run_.parts.end(), [](const Handle<LiquidParticle>& h) {
+            return h && h->is_active && h->object().active_in_scene();
+        }));
 }
 
 int LiquidSpawner::pooled_count() const {
-    return static_cast<int>(std::count_if(
-        parts_.begin(), parts_.end(), [](const Handle<LiquidParticle>& h) { return h && !h->is_active; }));
+    return static_cast<int>(
+        std::count_if(run_.parts.begin(), run_.parts.end(),
+                      [](const Handle<LiquidParticle>& h) { return h && !h->is_active; }));
 }
 
 void LiquidSpawner::on_start() {
     if (is_pool) {
         emit_block(default_count);
-    } else if (is_spawning && round_count_ == 0) { // authored as spawning
+    } else if (is_spawning && run_.round_count == 0) { // authored as spawning
         Spawn(default_count);
     }
 }
@@ -61,49 +83,50 @@ void LiquidSpawner::on_start() {
 void LiquidSpawner::settle() {
     bool awake = false;
     const float limit2 = settle_speed * settle_speed;
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        LiquidParticle* p = parts_[i].get();
-        auto* b = static_cast<Body*>(bodies_[i].get());
+    for (std::size_t i = 0; i < run_.particles.size(); ++i) {
+        LiquidParticle* p = run_.parts[i].get();
+        auto* b = static_cast<Body*>(run_.bodies[i].get());
         if (!p || !b || !p->is_active || !p->object().active_in_scene() || !b->is_awake()) continue;
         awake = true;
         const Vec2 v = b->velocity();
         if (v.x * v.x + v.y * v.y > limit2) {
-            still_for_ = 0;
+            run_.still_for = 0;
             return;
         }
     }
     if (!awake) return;
-    still_for_ += engine().time.delta;
-    if (still_for_ + 1e-9 < settle_time) return;
-    for (std::size_t i = 0; i < particles_.size(); ++i)
-        if (auto* b = static_cast<Body*>(bodies_[i].get()); b && parts_[i] && parts_[i]->is_active)
+    run_.still_for += engine().time.delta;
+    if (run_.still_for + 1e-9 < settle_time) return;
+    for (std::size_t i = 0; i < run_.particles.size(); ++i)
+        if (auto* b = static_cast<Body*>(run_.bodies[i].get());
+            b && run_.parts[i] && run_.parts[i]->is_active)
             b->sleep();
-    still_for_ = 0;
+    run_.still_for = 0;
 }
 
 void LiquidSpawner::on_physics_step() {
     if (settle_time > 0) settle();
     if (!is_spawning) return;
-    still_for_ = 0;
-    if (left_in_round_ <= 0) left_in_round_ = round_count_ > 0 ? round_count_ : default_count;
+    run_.still_for = 0;
+    if (run_.left_in_round <= 0) run_.left_in_round = run_.round_count > 0 ? run_.round_count : default_count;
     const float r = object().rotation() * deg_to_rad;
     const Vec2 up{-std::sin(r), std::cos(r)}, across{std::cos(r), std::sin(r)};
     const Vec2 at = object().position().xy();
     int live = live_count();
-    while (emit_credit_ >= 1 && left_in_round_ > 0 && live < max_particles) {
+    while (run_.credit >= 1 && run_.left_in_round > 0 && live < max_particles) {
         // A low-discrepancy walk across the nozzle: an even, repeatable stream.
-        const float u = static_cast<float>(std::fmod(emitted_ * 0.6180339887, 1.0)) - 0.5f;
+        const float u = static_cast<float>(std::fmod(run_.emitted * 0.6180339887, 1.0)) - 0.5f;
         emit_one(at + across * (u * width), up * speed);
         ++live;
-        emit_credit_ -= 1;
-        --left_in_round_;
+        run_.credit -= 1;
+        --run_.left_in_round;
     }
-    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 1.0 + rate * engine().time.delta);
-    if (left_in_round_ == 0) {
+    run_.credit = std::min(run_.credit + rate * engine().time.delta, 1.0 + rate * engine().time.delta);
+    if (run_.left_in_round == 0) {
         if (stop_loop)
             is_spawning = false;
         else
-            left_in_round_ = round_count_;
+            run_.left_in_round = run_.round_count;
     }
 }
 
@@ -124,13 +147,13 @@ void LiquidSpawner::emit_block(int count) {
 }
 
 SceneObject* LiquidSpawner::take_from_pool() {
-    for (auto& h : parts_)
+    for (auto& h : run_.parts)
         if (h && !h->is_active) return &h->object();
     return nullptr;
 }
 
 void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
-    ++emitted_;
+    ++run_.emitted;
     const float z = object().position().z;
     SceneObject* o = take_from_pool();
     if (o) {
@@ -138,11 +161,11 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         o->get<LiquidParticle>()->is_active = true;
         if (World* w = current_world()) w->structure_changed(*o);
     } else {
-        for (std::size_t i = particles_.size(); i-- > 0;)
-            if (!particles_[i]) {
-                particles_.erase(particles_.begin() + static_cast<long>(i));
-                parts_.erase(parts_.begin() + static_cast<long>(i));
-                bodies_.erase(bodies_.begin() + static_cast<long>(i));
+        for (std::size_t i = run_.particles.size(); i-- > 0;)
+            if (!run_.particles[i]) {
+                run_.particles.erase(run_.particles.begin() + static_cast<long>(i));
+                run_.parts.erase(run_.parts.begin() + static_cast<long>(i));
+                run_.bodies.erase(run_.bodies.begin() + static_cast<long>(i));
             }
         o = engine().create_object("LiquidParticle", object().parent());
         o->tag = liquid_tag;
@@ -159,20 +182,21 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         circle->mask = mask;
         auto* part = o->add<LiquidParticle>();
         part->spawner_ = this;
-        particles_.push_back(o);
-        parts_.push_back(part);
-        bodies_.push_back(body);
+        run_.particles.push_back(o);
+        run_.parts.push_back(part);
+        run_.bodies.push_back(body);
     }
     o->get<Body>()->set_velocity(velocity);
 }
 
 void LiquidSpawner::on_destroy() {
+    forget(this);
     // The liquid goes with its spawner.
-    for (auto& h : particles_)
+    for (auto& h : run_.particles)
         if (SceneObject* o = h.get()) engine().destroy(o);
-    particles_.clear();
-    parts_.clear();
-    bodies_.clear();
+    run_.particles.clear();
+    run_.parts.clear();
+    run_.bodies.clear();
     forget_liquid_canvas(*this);
 }
 

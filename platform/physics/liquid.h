@@ -30,6 +30,10 @@ private:
     Handle<Component> spawner_;
 };
 
+// Live spawners in the order they were enabled (what the drawing walks); handles, as a run's end
+// destroys objects without their hooks.
+std::vector<Handle<LiquidSpawner>>& live_spawners();
+
 class LiquidSpawner : public Component {
 public:
     float speed = 3;          // launch speed along the object's up axis, world units per second
@@ -59,10 +63,12 @@ public:
     void StartSpawning() { Spawn(default_count); }
     void StopSpawning();
     // Every particle this spawner made, in the liquid or pooled, oldest first.
-    const std::vector<Handle<SceneObject>>& particles() const { return particles_; }
+    const std::vector<Handle<SceneObject>>& particles() const { return run_.particles; }
     int live_count() const;
     int pooled_count() const;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_start() override;
     void on_physics_step() override;
     void on_destroy() override;
@@ -75,14 +81,21 @@ private:
     void emit_block(int count);
     SceneObject* take_from_pool();
 
-    std::vector<Handle<SceneObject>> particles_;
-    std::vector<Handle<LiquidParticle>> parts_; // beside particles_, to skip looking them up each step
-    std::vector<Handle<Component>> bodies_;
-    int left_in_round_ = 0;
-    int round_count_ = 0;
-    double emit_credit_ = 0;
-    int emitted_ = 0; // for the nozzle's repeatable spread across its width
-    double still_for_ = 0;
+    // The particles and the emission under way; a copy of the spawner (a spawned template) has none.
+    struct Run {
+        std::vector<Handle<SceneObject>> particles;
+        std::vector<Handle<LiquidParticle>> parts; // beside particles, to skip looking them up each step
+        std::vector<Handle<Component>> bodies;
+        int left_in_round = 0;
+        int round_count = 0;
+        double credit = 0;
+        int emitted = 0; // for the nozzle's repeatable spread across its width
+        double still_for = 0;
+        Run() = default;
+        Run(const Run&) {}
+        Run& operator=(const Run&) = delete;
+    };
+    Run run_;
 };
 
 } // namespace by::physics

@@ -272,7 +272,7 @@ void World::Impl::add_shape(Collider& c, Owner& o) {
     s.owner = o.id;
     s.particle = c.object().get<LiquidParticle>();
     s.receivers[0].object = &c.object();
-    if (o.object.get() != &c.object()) s.receivers[1].object = o.object;
+    if (o.object.get() != &c.object()) s.receivers[1].object = o.object.get();
     shape_of_collider[&c] = id;
     o.shapes.push_back(id);
     build_fixtures(s, c, o);

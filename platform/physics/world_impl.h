@@ -36,9 +36,11 @@ struct Owner {
     std::vector<std::uint64_t> shapes;
 };
 
-// The receivers of one side of a contact: the collider's object and, when it differs, its body's.
+// The receivers of one side of a contact: the collider's object and, when it differs, its body's. Both
+// outlive the shape (an object leaving the world takes its shapes and its body's shapes with it), so a
+// plain pointer does, and the continue pass over every pair stays cheap.
 struct Receiver {
-    Handle<SceneObject> object;
+    SceneObject* object = nullptr;
     std::size_t seen_components = static_cast<std::size_t>(-1);
     bool listens = false;
 };

@@ -59,8 +59,8 @@ TEST_F(Contacts, TriggerEnterReachesBothSidesAndPushesNothing) {
     auto* zl = zone->add<ContactLog>();
     auto* bl = ball->add<ContactLog>();
     p.steps(60);
-    EXPECT_EQ(zl->events,
-              (std::vector<std::string>{"trigger Ball @" + std::to_string(frames_of(*zl, "trigger").at(0))}));
+    EXPECT_EQ(zl->events, (std::vector<std::string>{std::string("trigger Ball @") +
+                                                    std::to_string(frames_of(*zl, "trigger").at(0))}));
     ASSERT_EQ(bl->count("trigger"), 1);
     EXPECT_EQ(bl->events.front().substr(0, 12), "trigger Zone");
     EXPECT_EQ(bl->count("begin") + bl->count("continue") + bl->count("end"), 0);

@@ -53,6 +53,24 @@ TEST_F(Liquid, ASpawnerEmitsAlongItsUpAxisRoundAfterRoundUntilStopped) {
     EXPECT_EQ(s->live_count(), 17);
 }
 
+TEST_F(Liquid, ASpawnedCopyOfASpawnerStartsWithoutTheOriginalsParticles) {
+    LiquidSpawner* s = nozzle({0, 0, 0});
+    s->gravity_scale = 0;
+    s->Spawn(3);
+    s->stop_loop = true;
+    p.steps(5);
+    ASSERT_EQ(s->live_count(), 3);
+    SceneObject* copy = p.w.engine.spawn(s->object());
+    auto* twin = copy->get<LiquidSpawner>();
+    EXPECT_EQ(twin->particles().size(), 0u);
+    EXPECT_EQ(twin->rate, s->rate);
+    twin->Spawn(2);
+    twin->stop_loop = true;
+    p.steps(5);
+    EXPECT_EQ(twin->live_count(), 2);
+    EXPECT_EQ(s->live_count(), 3);
+}
+
 TEST_F(Liquid, APoolEmitsItsCountAtStartAndTheCapHoldsEveryEmission) {
     LiquidSpawner* pool = nozzle({0, 0, 0});
     pool->is_pool = true;

@@ -20,7 +20,8 @@ std::string read(const fs::path& p) {
 }
 
 struct PourRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("by_physics_runner_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / (std::string("by_physics_runner_") + std::to_string(::getpid()));
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
     std::string run(const std::string& trace) {
