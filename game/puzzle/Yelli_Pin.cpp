@@ -1,6 +1,7 @@
 #include "puzzle/Yelli_Pin.h"
 
 #include "puzzle/Boran_Pin.h"
+#include "puzzle/Follow_The_Path.h"
 #include "puzzle/Outcome.h"
 #include "puzzle/Pull_Controller.h"
 #include "puzzle/Tags.h"
@@ -65,7 +66,10 @@ void Yelli_Pin::Complete_It() {
 void Yelli_Pin::Fail_It() {
     isFinished = true;
     if (source_) source_->play_one_shot(Scream_Audio, 0.5f);
-    if (Yelli_Anim) Yelli_Anim->play("Yelli_Sad");
+    // Swimming, she has no sad pose to take.
+    const auto* path = object().get<Follow_The_Path>();
+    if (Yelli_Anim && !(path && path->Drop_Down_2 == Follow_The_Path::Anim_State::Sea))
+        Yelli_Anim->play("Yelli_Sad");
     Move_State = false;
     isFailed = true;
     auto& store = by::store::current();

@@ -7,6 +7,7 @@
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/Pull_Controller.h"
 #include "puzzle/Yelli_Pin.h"
+#include "puzzle/register_pieces.h"
 
 #include "core/registry.h"
 
@@ -22,6 +23,7 @@ void register_puzzle_types() {
     r.add<Pin_Controller>("Pin_Controller");
     r.add<Boran_Pin>("Boran_Pin");
     r.add<Yelli_Pin>("Yelli_Pin");
+    register_piece_types();
 }
 
 } // namespace by::game
