@@ -68,10 +68,14 @@ def check_win(name, general_before, pin_before):
     ev = play(name)
     check([e["int"] for e in sets(ev, "GeneralLevel")] == [general_before + 1], f"{name}: GeneralLevel writes")
     check([e["int"] for e in sets(ev, "Pin_Level")] == [pin_before + 1], f"{name}: Pin_Level writes")
-    won = first(ev, "set", key="Puzzle_State", str="Completed")
+    # an arrow's trigger writes "Completed" on the way without winning; the win is the level advance
+    advance = sets(ev, "GeneralLevel")
+    won = advance[0] if advance else None
     check(won is not None, f"{name}: never completed")
     if not won:
         return
+    check(first([e for e in ev if e["t"] == won["t"]], "set", key="Puzzle_State", str="Completed") is not None,
+          f"{name}: the win does not store Completed")
     check(first(ev, "set", key="failedPuzzle", str="false") is not None, f"{name}: failedPuzzle not false")
     check(first(ev, "active", path="/MainSceneCanvas/Tick", on=True) is not None, f"{name}: no tick")
     check(near(t(first(ev, "active", path="/PuzzleScene/PuzzleCompletedCanvas/PuzzleCompletedPanel", on=True)),
