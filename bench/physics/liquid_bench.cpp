@@ -5,11 +5,16 @@
 // bodies (a listener moving drained bodies back to the top), at two solver settings; and the memory one
 // pooled particle costs.
 #include "physics/physics.h"
+#include "physics/world_impl.h" // the units Box2D runs in under our layer
 
 #include <box2d/box2d.h>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include <vector>
 
@@ -35,24 +40,25 @@ struct Ours {
     Engine engine;
     World* world;
     LiquidSpawner* spawner;
-    explicit Ours(int velocity_iterations, int position_iterations) {
+    Ours(int velocity_iterations, int position_iterations, bool drain = true) {
         register_types();
         WorldSettings s;
         s.velocity_iterations = velocity_iterations;
         s.position_iterations = position_iterations;
         world = &install(engine, s);
+        const float gap = drain ? hole : 0;
         SceneObject* box = engine.create_object("Box");
         for (const std::vector<Vec2>& side :
-             {std::vector<Vec2>{{-half_width, 8}, {-half_width, 0}, {-hole, 0}},
-              std::vector<Vec2>{{hole, 0}, {half_width, 0}, {half_width, 8}}}) {
+             {std::vector<Vec2>{{-half_width, 8}, {-half_width, 0}, {-gap, 0}},
+              std::vector<Vec2>{{gap, 0}, {half_width, 0}, {half_width, 8}}}) {
             auto* e = box->add<EdgeCollider>();
             e->points = side;
             e->friction = 0.1f;
         }
-        SceneObject* drain = engine.create_object("Drain");
-        drain->local_position = {0, -0.6f, 0};
-        drain->add<BoxCollider>()->size = {4 * hole, 0.2f};
-        drain->add<Drain>();
+        SceneObject* sink = engine.create_object("Drain");
+        sink->local_position = {0, -0.6f, 0};
+        sink->add<BoxCollider>()->size = {4 * hole, 0.2f};
+        sink->add<Drain>();
         SceneObject* nozzle = engine.create_object("Nozzle");
         nozzle->local_position = {0, top, 0};
         spawner = nozzle->add<LiquidSpawner>();
@@ -65,7 +71,7 @@ struct Ours {
         spawner->speed = 0;
         spawner->rate = 500;
         engine.frame(0.02);
-        spawner->Spawn(1 << 30); // refill from the pool for ever
+        if (drain) spawner->Spawn(1 << 30); // refill from the pool for ever
         for (int i = 0; i < 300; ++i)
             engine.frame(0.02); // the liquid lands and starts flowing
     }
@@ -79,28 +85,32 @@ struct Ours {
     }
 };
 
+// `k`: Box2D units per world unit; ours runs Box2D at box_units.
 struct Raw : b2ContactListener {
-    b2World world{{0, -9.81f}};
+    float k;
+    b2World world{{0, -9.81f * k}};
     b2Fixture* drain = nullptr;
     std::vector<b2Body*> drained;
     int velocity_iterations, position_iterations;
     int emitted = 0;
-    Raw(int v, int p) : velocity_iterations(v), position_iterations(p) {
+    Raw(int v, int p, bool with_drain = true, float units = box_units)
+        : k(units), velocity_iterations(v), position_iterations(p) {
         world.SetContactListener(this);
         b2BodyDef gd;
         b2Body* ground = world.CreateBody(&gd);
-        const b2Vec2 pts[] = {{-half_width, 8}, {-half_width, 0}, {-hole, 0},
-                              {hole, 0},        {half_width, 0},  {half_width, 8}};
+        const float gap = with_drain ? hole : 0;
+        const b2Vec2 pts[] = {{-half_width, 8}, {-half_width, 0}, {-gap, 0},
+                              {gap, 0},         {half_width, 0},  {half_width, 8}};
         for (int i : {0, 1, 3, 4}) {
             b2EdgeShape e;
-            e.SetTwoSided(pts[i], pts[i + 1]);
+            e.SetTwoSided(k * pts[i], k * pts[i + 1]);
             b2FixtureDef fd;
             fd.shape = &e;
             fd.friction = 0.1f;
             ground->CreateFixture(&fd);
         }
         b2PolygonShape d;
-        d.SetAsBox(2 * hole, 0.1f, {0, -0.6f}, 0);
+        d.SetAsBox(k * 2 * hole, k * 0.1f, {0, k * -0.6f}, 0);
         drain = ground->CreateFixture(&d, 0);
         const float spacing = radius * 2.05f;
         const int columns = static_cast<int>((2 * half_width - 4 * radius) / spacing);
@@ -109,10 +119,10 @@ struct Raw : b2ContactListener {
             bd.type = b2_dynamicBody;
             bd.fixedRotation = true;
             const int row = i / columns, col = i % columns;
-            bd.position.Set((col - (columns - 1) * 0.5f + (row % 2) * 0.5f) * spacing,
-                            top + row * spacing * 0.866f);
+            bd.position.Set(k * (col - (columns - 1) * 0.5f + (row % 2) * 0.5f) * spacing,
+                            k * (top + row * spacing * 0.866f));
             b2CircleShape c;
-            c.m_radius = radius;
+            c.m_radius = k * radius;
             b2FixtureDef fd;
             fd.shape = &c;
             fd.density = 1;
@@ -130,23 +140,54 @@ struct Raw : b2ContactListener {
         world.Step(Time::physics_step, velocity_iterations, position_iterations);
         for (b2Body* b : drained) {
             const float u = static_cast<float>(std::fmod(++emitted * 0.6180339887, 1.0)) - 0.5f;
-            b->SetTransform({u * (2 * half_width - 4 * radius), top}, 0);
+            b->SetTransform({k * u * (2 * half_width - 4 * radius), k * top}, 0);
             b->SetLinearVelocity({0, 0});
         }
         drained.clear();
     }
 };
 
-void BM_LiquidStepOurs(benchmark::State& state) {
-    Ours ours(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        ours.step();
-    state.counters["live"] = ours.spawner->live_count();
-    state.counters["pairs"] = ours.world->touching_pairs();
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_LiquidStepRaw(benchmark::State& state) {
-    Raw raw(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// Ours and raw Box2D alternate step by step, so that the shared machine's load falls on both alike.
+void side_by_side(benchmark::State& state, bool drain) {
+    const int v = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1));
+    Ours ours(v, p, drain);
+    Raw raw(v, p, drain);
+    std::vector<double> mine, theirs;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto a = clock::now();
+        ours.step();
+        const auto b = clock::now();
+        raw.step();
+        const auto c = clock::now();
+        mine.push_back(std::chrono::duration<double>(b - a).count());
+        theirs.push_back(std::chrono::duration<double>(c - b).count());
+        state.SetIterationTime(mine.back());
+    }
+    state.counters["ours_ms"] = median(mine) * 1e3;
+    state.counters["raw_ms"] = median(theirs) * 1e3;
+    state.counters["ratio"] = median(mine) / median(theirs);
+    state.counters["live"] = ours.spawner->live_count();
+    state.counters["contacts"] = raw.world.GetContactCount();
+}
+
+// The liquid flowing through the drain and back in at the top: nothing ever settles.
+void BM_LiquidFlowing(benchmark::State& state) {
+    side_by_side(state, true);
+}
+// The liquid at rest in the closed box: ours sleeps as one, Box2D's pile alone keeps jittering.
+void BM_LiquidSettled(benchmark::State& state) {
+    side_by_side(state, false);
+}
+
+// Box2D alone in the units of the baseline figures (one of its units a world unit).
+void BM_LiquidFlowingRawUnscaled(benchmark::State& state) {
+    Raw raw(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, 1);
     for (auto _ : state)
         raw.step();
     state.counters["contacts"] = raw.world.GetContactCount();
@@ -157,12 +198,13 @@ void BM_LiquidFrameOurs(benchmark::State& state) {
     Ours ours(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
         ours.engine.frame(0.02);
+    state.counters["live"] = ours.spawner->live_count();
 }
 
 void BM_PoolMemory(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
-        auto ours = std::make_unique<Ours>(8, 3);
+        auto ours = std::make_unique<Ours>(8, 3, false);
         const std::size_t after = mallinfo2().uordblks;
         state.counters["bytes_per_particle"] = static_cast<double>(after - before) / particle_count;
         state.counters["pool_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
@@ -170,10 +212,11 @@ void BM_PoolMemory(benchmark::State& state) {
 }
 
 void settings(benchmark::internal::Benchmark* b) {
-    b->Args({8, 3})->Args({4, 2})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Args({8, 3})->Args({4, 2})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 }
-BENCHMARK(BM_LiquidStepOurs)->Apply(settings);
-BENCHMARK(BM_LiquidStepRaw)->Apply(settings);
+BENCHMARK(BM_LiquidFlowing)->Apply(settings)->UseManualTime();
+BENCHMARK(BM_LiquidSettled)->Apply(settings)->UseManualTime();
+BENCHMARK(BM_LiquidFlowingRawUnscaled)->Apply(settings);
 BENCHMARK(BM_LiquidFrameOurs)->Apply(settings);
 BENCHMARK(BM_PoolMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -16,11 +16,15 @@ void send(const Handle<SceneObject>& who, Vec3 to) {
 } // namespace
 
 void Arrow_Mover::on_enable() {
+    if (enabled_once_) return;
+    enabled_once_ = true;
     Player = engine().find("Yelli");
     if (SceneObject* boran = engine().find("Boran")) Player_2 = boran;
 }
 
 void Arrow_Mover::route(Vec3 to) {
+    // A Yelli later in the puzzle's tree than the arrow was not active yet when the arrow came on.
+    if (!Player) Player = engine().find("Yelli");
     send(Player, to);
     send(Player_2, to);
 }

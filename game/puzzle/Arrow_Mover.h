@@ -17,6 +17,7 @@ public:
     static void describe(Describer<Arrow_Mover>& d);
 
 private:
+    bool enabled_once_ = false; // the first enabling only
     void route(Vec3 to);
 };
 

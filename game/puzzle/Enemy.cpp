@@ -48,6 +48,8 @@ bool swims(const SceneObject& yelli) {
 } // namespace
 
 void Enemy::on_enable() {
+    if (enabled_once_) return;
+    enabled_once_ = true;
     if (object().name == "Bear")
         SoundManager::PlaySound(SoundManager::Sound::BearRoarSound);
     else if (object().name == "Mummy")

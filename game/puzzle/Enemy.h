@@ -26,6 +26,7 @@ public:
     static void describe(Describer<Enemy>& d);
 
 private:
+    bool enabled_once_ = false; // the first enabling only
     void stop_and_hit();
     void dissolve();
 };

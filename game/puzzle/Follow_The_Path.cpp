@@ -5,6 +5,8 @@
 namespace by::game {
 
 void Follow_The_Path::on_enable() {
+    if (enabled_once_) return;
+    enabled_once_ = true;
     if (Drop_Down_2 == Anim_State::Overland)
         pieces::play(object(), "Idle");
     else if (Drop_Down_2 == Anim_State::Sea)

@@ -24,6 +24,9 @@ public:
     void on_frame() override;
     void describe_state(nlohmann::ordered_json& out) const override;
     static void describe(Describer<Follow_The_Path>& d);
+
+private:
+    bool enabled_once_ = false; // the first enabling only
 };
 
 void register_anim_state_names();

@@ -38,11 +38,11 @@ std::pair<Vec2, Vec2> where(b2Contact* c) {
     b2WorldManifold m;
     c->GetWorldManifold(&m);
     if (c->GetManifold()->pointCount > 0 && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
-        return {v2(m.points[0]), v2(m.normal)};
+        return {from_box(m.points[0]), v2(m.normal)};
     const b2Vec2 a = c->GetFixtureA()->GetAABB(0).GetCenter(), b = c->GetFixtureB()->GetAABB(0).GetCenter();
     b2Vec2 d = b - a;
     if (d.Normalize() == 0) d.Set(0, 1);
-    return {v2(0.5f * (a + b)), v2(d)};
+    return {from_box(0.5f * (a + b)), v2(d)};
 }
 
 } // namespace

@@ -203,5 +203,37 @@ TEST(Rock, TheFirstZoneItEntersDecidesOnceAndTheMeetingAfterAWinAdvancesNothingM
     }
 }
 
+TEST(Drain, EveryDropThatTouchesItLeavesTheLiquidAndOtherBodiesJustLandOnIt) {
+    World w;
+    Fixture f = show_fixture(w, "Drain");
+    auto& pool = f.get<physics::LiquidSpawner>("Liquid");
+    w.frames(2);
+    const int poured = pool.live_count();
+    ASSERT_GT(poured, 0);
+    ASSERT_TRUE(w.run_until([&] { return pool.live_count() == 0; }, 4));
+    EXPECT_EQ(pool.pooled_count(), poured);
+    // A rock carries no drop: it simply lands on the drain.
+    f.at("Rock").set_active(true);
+    w.seconds(2);
+    EXPECT_NEAR(f.at("Rock").position().y, -3.1f + 0.18f, 0.05);
+    EXPECT_FALSE(f.area.fail->active_self());
+}
+
+// Lookups on the other object that a puzzle may lack: skipped, never a crash.
+TEST(Missiles, ABoranWithoutHisComponentStillBreaksTheMissile) {
+    World w;
+    SceneObject* m = w.engine().create_object("Missile");
+    auto* missile = m->add<game::Missile>();
+    missile->Bam_Particle.resource = "Templates/Pieces/Bam";
+    SceneObject* decoy = w.engine().create_object("Boran");
+    w.frames(1);
+    Contact c;
+    c.other = decoy;
+    missile->on_collision_begin(c);
+    w.frames(1);
+    EXPECT_EQ(w.engine().find("Missile"), nullptr);
+    EXPECT_EQ(spawned(w, "Bam"), 1);
+}
+
 } // namespace
 } // namespace by::test

@@ -33,7 +33,10 @@ float distance(const SceneObject& o, Vec3 p) {
 
 TEST(Arrows, ATapRoutesTheCharactersAndALaterTapOrAnArrowReachedRoutesThemAgain) {
     World w;
-    Fixture f = show_fixture(w, "Arrows");
+    // Yelli last in the tree: the arrows come on before she does, and must find her all the same.
+    Fixture f = show_fixture(w, "Arrows", [](SceneObject& root) {
+        root.find_child("Yelli")->set_sibling_index(static_cast<int>(root.child_count()) - 1);
+    });
     SceneObject& yelli = f.at("Yelli");
     auto& path = f.get<game::Follow_The_Path>("Yelli");
     const Vec3 boran_at = f.at("Boran").position();
@@ -55,6 +58,20 @@ TEST(Arrows, ATapRoutesTheCharactersAndALaterTapOrAnArrowReachedRoutesThemAgain)
     EXPECT_FLOAT_EQ(path.GO.at(0).x, f.at("ArrowFinish").position().x + 10);
     // Boran has no route of his own: the arrows leave him where he is.
     EXPECT_LT(distance(f.at("Boran"), boran_at), 0.01);
+}
+
+TEST(Arrows, ASwimmingYelliSwimsAndFailsWithoutHerSadPose) {
+    World w;
+    Fixture f = show_fixture(w, "Arrows", [](SceneObject& root) {
+        root.find_child("Yelli")->get<game::Follow_The_Path>()->Drop_Down_2 =
+            game::Follow_The_Path::Anim_State::Sea;
+    });
+    EXPECT_TRUE(w.has("anim", {{"path", f.path + "/Yelli"}, {"state", "Swim"}}));
+    f.area.yelli->Fail_It();
+    w.frames(1);
+    EXPECT_TRUE(w.has("audio", {{"op", "one_shot"}, {"clip", "Sounds/scream_yelli"}}));
+    EXPECT_FALSE(w.has("anim", {{"path", f.path + "/Yelli"}, {"state", "Yelli_Sad"}}));
+    EXPECT_TRUE(f.area.fail->active_self());
 }
 
 TEST(FinishZone, WinsOnceForTheFirstCharacterAndTheMeetingAfterItAdvancesNothingMore) {
@@ -173,6 +190,18 @@ TEST(Swap, TwoCratesTradePlacesInASecondOutOfPhysicsAndTheButtonTurnsYellowOnce)
     tap(w, f.path + "/SwapButton");
     w.seconds(1.2);
     EXPECT_NEAR(a.position().x, b0.x, 0.05);
+}
+
+TEST(Swap, AnObjectDestroyedMidSwapLeavesTheOtherToFinish) {
+    World w;
+    Fixture f = show_fixture(w, "Swap");
+    auto& swapper = f.get<game::Swapper>("SwapButton");
+    const Vec3 b_goal = swapper.Obj_1_Pos;
+    tap(w, f.path + "/SwapButton");
+    w.engine().destroy(&f.at("CrateA"));
+    ASSERT_TRUE(w.run_until([&] { return !swapper.Swap_State; }, 1.5));
+    EXPECT_LT(distance(f.at("CrateB"), b_goal), 1e-4);
+    EXPECT_NE(f.at("CrateB").get<physics::Body>(), nullptr);
 }
 
 TEST(Nozzle, FollowsThePointerAndPoursOnlyWhileItIsHeld) {
