@@ -150,7 +150,11 @@ def authored_pins(n):
 def check_retry(name, n, ev):
     """After the retry the game scene comes back straight into puzzle n with its pins where authored."""
     check(first(ev, "set", key="failedPuzzle", str="true") is not None, f"{name}: retry does not write failedPuzzle true")
-    reload_t = [e["t"] for e in ev if e["ev"] == "scene"][-1]
+    loads = [e["t"] for e in ev if e["ev"] == "scene"]
+    if not loads:
+        check(False, f"{name}: no scene loaded")
+        return
+    reload_t = loads[-1]
     root = f"/PuzzleScene/Pin_Level_Manager/Pin_Level_{n}"
     check(first([e for e in ev if e["t"] >= reload_t], "active", path=root, on=True) is not None,
           f"{name}: retry does not go straight back into the puzzle")
