@@ -81,6 +81,7 @@ Routine Orv_BuildingMapManager::BuildingClaimSequence() {
     if (!locked || !building) co_return;
     claim_ = {};
     claim_.running = true;
+    claim_.wipes = by::store::current().wipes();
     claim_.locked = locked;
     claim_.item = building;
     claim_.item_scale = building->local_scale;
@@ -130,7 +131,8 @@ void Orv_BuildingMapManager::buildingLevelUp() {
 void Orv_BuildingMapManager::on_disable() {
     if (!claim_.running) return;
     stop_routines();
-    if (!claim_.counted) {
+    // A wipe just before the map went leaves nothing to count into.
+    if (!claim_.counted && by::store::current().wipes() == claim_.wipes) {
         buildingLevelUp();
         claim_.counted = true;
     }
