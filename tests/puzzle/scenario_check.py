@@ -178,6 +178,13 @@ for n in range(2, 11):
     lose = f"pin_level_{n}_lose.scenario"
     check_retry(lose, n, check_loss(lose))
 
+# The pictures of every puzzle: each retry, with the counters moved on, comes back into the next puzzle.
+ev = play(os.path.join("..", "puzzle_shots.scenario"))
+shown = [e["path"].rsplit("_", 1)[-1] for e in ev
+         if e["ev"] == "active" and e["on"] and e["path"].startswith("/PuzzleScene/Pin_Level_Manager/Pin_Level_")]
+check(shown == [str(n) for n in range(11)], f"puzzle pictures: the puzzles shown are {shown}, not 0 to 10 in order")
+check(len([e for e in ev if e["ev"] == "shot"]) == 11, "puzzle pictures: not one picture a puzzle")
+
 ev = play("retry_after_restart.scenario")
 check(first(ev, "press", target="PlayButton") is None and
       first(ev, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_1", on=True) is not None,
