@@ -1,5 +1,8 @@
 #include "flow/Panel_Opener.h"
 
+#include "ads/AdsManager.h"
+#include "sdk/ads.h"
+
 #include "audio/SoundManager.h"
 #include "flow/CloudManager.h"
 #include "flow/Orv_GameHandler.h"
@@ -31,9 +34,12 @@ ui::CanvasGroup* nearest_live_group(SceneObject* start) {
 }
 
 // The interstitial of a solved puzzle; false when none is ready, so the caller goes on without it.
-// The simulated ad SDK has no interstitial unit yet, so none is ever ready.
+// When it closes the ads manager calls `OnCompleteAfterAds`.
 bool show_interstitial_if_ready() {
-    return false;
+    const std::string& unit = AdsManager::Interstitial_Ads_adUnitId;
+    if (!sdk::ads::is_interstitial_ready(unit)) return false;
+    sdk::ads::show_interstitial(unit);
+    return true;
 }
 
 void destroy_if_present(const char* name) {

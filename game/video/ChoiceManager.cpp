@@ -95,7 +95,7 @@ void ChoiceManager::SelectA() {
     hide_hint();
     if (vibration_on()) sdk::haptics::heavy_impact();
     if (Video_Generator* g = sequencer()) g->Set_Correct();
-    Current_Choice = "A";
+    Current_Choice.assign(1, 'A'); // not from a literal: g++ 12 warns falsely at -O3
     // The selection is whatever was pressed last (the hint button after a hint): the mark belongs on
     // this panel's own button.
     _ThisButton = ui::selected();
@@ -109,7 +109,7 @@ void ChoiceManager::SelectB() {
     hide_hint();
     if (vibration_on()) sdk::haptics::heavy_impact();
     if (Video_Generator* g = sequencer()) g->Set_Wrong();
-    Current_Choice = "B";
+    Current_Choice.assign(1, 'B');
     _ThisButton = ui::selected();
     if (_ThisButton.get() != button(1)) _ThisButton = button(1);
     if (_ThisButton)

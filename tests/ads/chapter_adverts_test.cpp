@@ -14,6 +14,7 @@
 #include "video/video_player.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace by::test {
 namespace {
@@ -54,19 +55,24 @@ TEST(VideoAdverts, AnInterstitialAfterTheFirstStageHoldsTheGameAndItsClipUntilIt
         w.start_video_chapter();
         until_the_answer_panel(w);
         tap(w, w.engine().find("ChoiceA")->path());
-        // The next stage starts at 0.5 s before the answer's end; its advert is asked 0.5 s later.
-        ASSERT_TRUE(w.run_until([] { return by::store::current().get_int("Stage") == 2; }, 30.0));
-        w.seconds(0.5);
+        // The next stage starts 0.5 s before the answer's end and shows its advert 0.5 s later.
+        const std::size_t mark = w.all_events().size();
+        auto event_time = [&](const std::string& ev, const std::string& field, const Event& value) {
+            for (auto& e : since(w, mark, ev))
+                if (e[field] == value) return std::optional<double>(e["t"].get<double>());
+            return std::optional<double>();
+        };
+        ASSERT_TRUE(w.run_until([&] { return event_time("ad", "op", "displayed").has_value(); }, 30.0));
+        const auto stage_2 = event_time("set", "key", "Stage");
+        ASSERT_TRUE(stage_2.has_value());
+        EXPECT_EQ(by::store::current().get_int("Stage"), 2);
+        EXPECT_NEAR(*event_time("ad", "op", "displayed") - *stage_2, 0.5, 0.03);
         auto* clip = sequencer(w).Current_Player.get();
         ASSERT_NE(clip, nullptr);
-        ASSERT_TRUE(clip->is_playing());
-        const std::size_t mark = w.all_events().size();
-        ASSERT_TRUE(ads::is_interstitial_ready(AdsManager::Interstitial_Ads_adUnitId));
-        ads::show_interstitial(AdsManager::Interstitial_Ads_adUnitId);
         EXPECT_EQ(w.engine().time.scale, 0);
         EXPECT_TRUE(clip->is_paused());
-        ASSERT_EQ(since(w, mark, "video").size(), 1u);
-        EXPECT_EQ(since(w, mark, "video")[0]["op"], "pause");
+        ASSERT_FALSE(since(w, mark, "video").empty());
+        EXPECT_EQ(since(w, mark, "video").back()["op"], "pause");
         EXPECT_EQ(since(w, mark, "pause").size(), 1u);
 
         const double game_time = w.engine().time.game_time, clip_time = clip->time();
