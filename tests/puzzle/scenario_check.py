@@ -29,7 +29,11 @@ def play(name):
                           "--script", os.path.join(folder, name), "--trace", "trace.jsonl"],
                          cwd=work, capture_output=True, text=True, timeout=300)
     check(run.returncode == 0, f"{name}: exit code {run.returncode}: {run.stderr[-2000:]}")
-    events = [json.loads(line) for line in open(os.path.join(work, "trace.jsonl"))]
+    trace = os.path.join(work, "trace.jsonl")
+    if not os.path.exists(trace):
+        check(False, f"{name}: no trace written")
+        return []
+    events = [json.loads(line) for line in open(trace)]
     for e in events:
         check(e["ev"] != "skip", f"{name}: skipped {e}")
         check(not (e["ev"] == "log" and e["level"] == "error"), f"{name}: error line {e}")
@@ -64,10 +68,14 @@ def check_win(name, general_before, pin_before):
     ev = play(name)
     check([e["int"] for e in sets(ev, "GeneralLevel")] == [general_before + 1], f"{name}: GeneralLevel writes")
     check([e["int"] for e in sets(ev, "Pin_Level")] == [pin_before + 1], f"{name}: Pin_Level writes")
-    won = first(ev, "set", key="Puzzle_State", str="Completed")
+    # an arrow's trigger writes "Completed" on the way without winning; the win is the level advance
+    advance = sets(ev, "GeneralLevel")
+    won = advance[0] if advance else None
     check(won is not None, f"{name}: never completed")
     if not won:
         return
+    check(first([e for e in ev if e["t"] == won["t"]], "set", key="Puzzle_State", str="Completed") is not None,
+          f"{name}: the win does not store Completed")
     check(first(ev, "set", key="failedPuzzle", str="false") is not None, f"{name}: failedPuzzle not false")
     check(first(ev, "active", path="/MainSceneCanvas/Tick", on=True) is not None, f"{name}: no tick")
     check(near(t(first(ev, "active", path="/PuzzleScene/PuzzleCompletedCanvas/PuzzleCompletedPanel", on=True)),
@@ -130,6 +138,52 @@ after = [e for e in ev if e["t"] >= reload_t]
 check(first(after, "active", path="/PuzzleScene", on=True) is None, "main menu goes back into the puzzle")
 check(first(after, "sound", op="play", name="Main_Menu_Scene_Background_Sound") is not None,
       "main menu without its music")
+
+
+
+def authored_pins(n):
+    """The pins of puzzle n and where its template puts them (pins sit directly under the root)."""
+    root = json.load(open(os.path.join(templates, f"Pin_Level_{n}.json")))["template"]
+    return {c["name"]: c["position"] for c in root.get("children", []) if c["name"].startswith("Pin_")}
+
+
+def check_retry(name, n, ev):
+    """After the retry the game scene comes back straight into puzzle n with its pins where authored."""
+    check(first(ev, "set", key="failedPuzzle", str="true") is not None, f"{name}: retry does not write failedPuzzle true")
+    loads = [e["t"] for e in ev if e["ev"] == "scene"]
+    if not loads:
+        check(False, f"{name}: no scene loaded")
+        return
+    reload_t = loads[-1]
+    root = f"/PuzzleScene/Pin_Level_Manager/Pin_Level_{n}"
+    check(first([e for e in ev if e["t"] >= reload_t], "active", path=root, on=True) is not None,
+          f"{name}: retry does not go straight back into the puzzle")
+    dump = first(ev, "dump")
+    if not dump:
+        check(False, f"{name}: no dump after the retry")
+        return
+    pos = {o["path"]: o["pos"] for o in dump["objects"]}
+    for pin, where in authored_pins(n).items():
+        p = pos.get(root + "/" + pin)
+        check(p is not None and abs(p[0] - where[0]) < 1e-4 and abs(p[1] - where[1]) < 1e-4,
+              f"{name}: after retry {pin} is at {p}, not where it was authored")
+
+
+# The later puzzles: each is won and lost through its pair, and its loss is retried.
+templates = os.path.join(folder, "..", "..", "content", "Templates", "Puzzles")
+for n in range(2, 11):
+    if not os.path.exists(os.path.join(templates, f"Pin_Level_{n}.json")):
+        continue
+    check_win(f"pin_level_{n}_win.scenario", 2 * n, n)
+    lose = f"pin_level_{n}_lose.scenario"
+    check_retry(lose, n, check_loss(lose))
+
+# The pictures of every puzzle: each retry, with the counters moved on, comes back into the next puzzle.
+ev = play(os.path.join("..", "puzzle_shots.scenario"))
+shown = [e["path"].rsplit("_", 1)[-1] for e in ev
+         if e["ev"] == "active" and e["on"] and e["path"].startswith("/PuzzleScene/Pin_Level_Manager/Pin_Level_")]
+check(shown == [str(n) for n in range(11)], f"puzzle pictures: the puzzles shown are {shown}, not 0 to 10 in order")
+check(len([e for e in ev if e["ev"] == "shot"]) == 11, "puzzle pictures: not one picture a puzzle")
 
 ev = play("retry_after_restart.scenario")
 check(first(ev, "press", target="PlayButton") is None and
