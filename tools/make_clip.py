@@ -4,8 +4,10 @@
   make_clip.py --list clips.json --art-dir DIR [--art-dir DIR] --path Videos/intro --out intro.mp4
   make_clip.py --list clips.json --art-dir DIR --check
   make_clip.py --list clips.json --art-dir DIR --plan ENTRY_DIR   # for the build: see below
+  ... --cache DIR   reuse a clip rendered before from the same inputs (tools/media_cache.py)
 
-A list is a JSON object: {"size": [w, h], "fps": n, "clips": [clip, ...]}. A clip:
+A list is a JSON object: {"size": [w, h], "fps": n, "caption_top": f, "clips": [clip, ...]}, where
+caption_top (default 0.06) is the top of the caption banner as a fraction of the height. A clip:
   path       resource path, e.g. "Videos/4_2_intro" (the file is <content>/<path>.mp4)
   seconds    exact length; the clip has round(seconds * fps) frames
   loop       true for clips played in a loop: every motion then repeats a whole number of times
@@ -33,6 +35,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_sound  # noqa: E402
+import media_cache  # noqa: E402
 import synth  # noqa: E402
 
 DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -185,6 +188,9 @@ def read_list(path, art_dirs):
         raise ClipError("%s: 'size' must be [even width, even height]" % path)
     if not isinstance(fps, int) or not 1 <= fps <= 60:
         raise ClipError("%s: 'fps' must be a whole number from 1 to 60" % path)
+    caption_top = data.get("caption_top", 0.06)
+    if not isinstance(caption_top, (int, float)) or not 0 <= caption_top <= 0.8:
+        raise ClipError("%s: 'caption_top' must be a fraction from 0 to 0.8" % path)
     clips = []
     seen = set()
     for i, c in enumerate(data["clips"]):
@@ -197,7 +203,7 @@ def read_list(path, art_dirs):
         seen.add(clip["path"])
         clip["raw"] = c
         clips.append(clip)
-    return {"size": size, "fps": fps, "clips": clips}
+    return {"size": size, "fps": fps, "caption_top": caption_top, "clips": clips}
 
 
 def motion_xy(a, seconds, loop, w, h):
@@ -287,7 +293,7 @@ def build_video_graph(lst, clip, tmpdir, font, size, fps):
         text_lines = wrap(c["text"], max(8, int(w / (fontsize * 0.66))))
         t0, t1 = c.get("from", 0), c.get("to", clip["seconds"])
         enable = "between(t,%.3f,%.3f)" % (t0, t1 - 1e-3)
-        top = round(h * 0.06)
+        top = round(h * lst["caption_top"])
         band_h = line_h * len(text_lines) + round(fontsize * 0.6)
         filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=white@0.82:t=fill:enable='%s'" % (
             round(w * 0.04), top, w - 2 * round(w * 0.04), band_h, enable))
@@ -372,6 +378,8 @@ def plan(lst, list_path, entry_dir):
     os.makedirs(entry_dir, exist_ok=True)
     for clip in lst["clips"]:
         one = {"size": lst["size"], "fps": lst["fps"], "clips": [clip["raw"]]}
+        if lst["caption_top"] != 0.06:
+            one["caption_top"] = lst["caption_top"]
         text = json.dumps(one, indent=1, sort_keys=True) + "\n"
         name = os.path.join(entry_dir, clip["path"].replace("/", "__") + ".json")
         make_sound.write_if_changed(name, text)
@@ -390,6 +398,7 @@ def main():
     ap.add_argument("--fps", type=int, help="overrides the list's frame rate")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--plan", metavar="ENTRY_DIR")
+    ap.add_argument("--cache", metavar="DIR", help="cache of rendered clips by a hash of their inputs")
     a = ap.parse_args()
     if not a.art_dir:
         ap.error("at least one --art-dir is needed")
@@ -414,7 +423,13 @@ def main():
                 ap.error("--size must be WxH with even numbers")
         for clip in lst["clips"]:
             if clip["path"] == a.path:
-                render(lst, clip, a.out, a.font, size, a.fps)
+                files = sorted({x["file"] for x in clip["actors"]} | ({clip["backdrop_file"]} if clip["backdrop_file"]
+                                                                      else set())) + [a.font]
+                text = json.dumps([clip["raw"], lst["size"], lst["fps"], lst["caption_top"], size, a.fps],
+                                  sort_keys=True)
+                digest = media_cache.key(text, files, ["make_clip.py", "make_sound.py", "synth.py", "media_cache.py"])
+                media_cache.produce(a.cache, digest, ".mp4", a.out,
+                                    lambda out: render(lst, clip, out, a.font, size, a.fps))
                 return 0
         raise ClipError("%s: no clip '%s' in the list" % (a.list, a.path))
     except ClipError as e:

@@ -6,6 +6,7 @@
   make_sound.py --list sounds.tsv --print-paths    # one resource path a line
   make_sound.py --list sounds.tsv --plan ENTRY_DIR  # for the build: one entry file per sound, rewritten
                                                    # only when its line changes; prints path|entry file
+  ... --cache DIR   reuse a sound rendered before from the same line (tools/media_cache.py)
 
 A line: resource path, recipe, seconds, loop (yes/no), options; tab-separated, '#' starts a comment.
 """
@@ -19,6 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import media_cache  # noqa: E402
 import synth  # noqa: E402
 
 
@@ -140,6 +142,7 @@ def main():
     ap.add_argument("--print-paths", action="store_true")
     ap.add_argument("--plan", metavar="ENTRY_DIR")
     ap.add_argument("--ffmpeg", default="ffmpeg")
+    ap.add_argument("--cache", metavar="DIR", help="cache of rendered sounds by a hash of their inputs")
     a = ap.parse_args()
     try:
         entries = read_list(a.list)
@@ -161,7 +164,8 @@ def main():
             ap.error("--path and --out are needed to render")
         for e in entries:
             if e["path"] == a.path:
-                render(e, a.out, a.ffmpeg)
+                digest = media_cache.key(e["line"], [], ["make_sound.py", "synth.py", "media_cache.py"])
+                media_cache.produce(a.cache, digest, ".ogg", a.out, lambda out: render(e, out, a.ffmpeg))
                 return 0
         raise ListError("%s: no sound '%s' in the list" % (a.list, a.path))
     except ListError as e:

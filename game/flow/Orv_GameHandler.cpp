@@ -10,6 +10,7 @@
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
 
+#include "audio/audio.h"
 #include "core/registry.h"
 #include "sdk/ads.h"
 #include "sdk/showhide.h"
@@ -43,9 +44,12 @@ void Orv_GameHandler::on_create() {
     auto& store = by::store::current();
     store.set_string("Sound_State", "On");
     store.set_string("Vibration_State", "On");
+    // Stored "On" is audible: a switch turned off before a reload of the scene must not stay silent.
+    audio::set_volume(1.0f);
     app::set_target_frame_rate(60);
     app::set_screen_never_sleeps();
-    sdk::ads::show_banner(AdsManager::Banner_Ads_adUnitId);
+    AdsManager::read_unit_ids();
+    if (!AdsManager::Banner_Ads_adUnitId.empty()) sdk::ads::show_banner(AdsManager::Banner_Ads_adUnitId);
 }
 
 void Orv_GameHandler::on_quit() {
@@ -102,6 +106,8 @@ void Orv_GameHandler::Switch_Scene() {
     off(BuildingButton);
     // Chapters alternate: an odd count of finished chapters means a video chapter comes next.
     if (store.get_int("GeneralLevel") % 2 != 0) {
+        // A run killed after the last chapter skipped the wipe at quit; chapter 12 has no clips.
+        if (wipe_if_finished()) return;
         on(GroupStage);
         on(TopBar);
         off(PuzzleScene);

@@ -6,9 +6,20 @@
 namespace by::game {
 namespace {
 
-// The camera of the screen a panel belongs to. The puzzle screen's and the video sequencer's cameras
-// are the main camera until those screens bring cameras of their own.
-SceneObject* panel_camera() {
+// The camera of the screen a panel belongs to: the one pinned by the camera settings for the puzzle
+// area, the video sequencer's own for a video chapter. Those components are reached by their registered
+// names, as the screens that bring them live in other subsystems; while a screen has none yet, its
+// panels play on the main camera.
+SceneObject* panel_camera(PanelVideoHandler::PanelType type) {
+    const std::string owner =
+        type == PanelVideoHandler::PanelType::Puzzle ? "Camera_Settings" : "Video_Generator";
+    SceneObject* found = nullptr;
+    engine().visit_all([&](SceneObject& o) {
+        if (found || !o.active_in_scene() || !o.get<render::Camera>()) return;
+        for (auto& c : o.components())
+            if (c->enabled() && c->type_name() == owner) found = &o;
+    });
+    if (found) return found;
     render::Camera* camera = render::main_camera();
     return camera ? &camera->object() : nullptr;
 }
@@ -20,7 +31,7 @@ void PanelVideoHandler::ActivateCameraForPanel() {
     if (videoPlayer) videoPlayer->play();
     if (nextLoopVideo) nextLoopVideo->object().set_active(true);
     if (panelType != PanelType::Puzzle && panelType != PanelType::Video) return;
-    SceneObject* camera = panel_camera();
+    SceneObject* camera = panel_camera(panelType);
     if (videoPlayer) videoPlayer->set_target_camera(camera);
     if (nextLoopVideo && videoPlayer) {
         nextLoopVideo->set_target_camera(camera);

@@ -1,6 +1,6 @@
 #include "flow/register.h"
 
-#include "ads/AdsManager.h"
+#include "ads/register_ads.h"
 #include "audio/GameAssets.h"
 #include "audio/SoundManager.h"
 #include "flow/CloudManager.h"
@@ -16,6 +16,9 @@
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
 #include "maps/register.h"
+#include "puzzle/register.h"
+#include "settings/register_settings.h"
+#include "video/register.h"
 
 #include "core/registry.h"
 
@@ -44,11 +47,14 @@ void register_types() {
     r.add<Object_Manager>("Object_Manager");
     r.add<PanelVideoHandler>("PanelVideoHandler");
     r.add<GameAssets>("GameAssets");
-    r.add<AdsManager>("AdsManager");
+    register_ads_types();
+    register_settings_types();
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");
     r.add<Orv_TrophyManager>("Orv_TrophyManager");
     r.add<Orv_BuildingMapManager>("Orv_BuildingMapManager");
     register_maps();
+    register_puzzle_types();
+    register_video_types();
 }
 
 } // namespace by::game

@@ -45,7 +45,7 @@ void Orv_BuildingMapManager::ShowAchievedTropies() {
 
 void Orv_BuildingMapManager::on_frame() {
     if (input::key_went_down("3") && stored_level() < count() && !claim_.running) {
-        Orv_GameHandler::get()->Switch_To_Building_Menu();
+        if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_Building_Menu();
         start_claim();
     }
     if (achievedBuilding) {
@@ -81,6 +81,7 @@ Routine Orv_BuildingMapManager::BuildingClaimSequence() {
     if (!locked || !building) co_return;
     claim_ = {};
     claim_.running = true;
+    claim_.wipes = by::store::current().wipes();
     claim_.locked = locked;
     claim_.item = building;
     claim_.item_scale = building->local_scale;
@@ -130,7 +131,8 @@ void Orv_BuildingMapManager::buildingLevelUp() {
 void Orv_BuildingMapManager::on_disable() {
     if (!claim_.running) return;
     stop_routines();
-    if (!claim_.counted) {
+    // A wipe just before the map went leaves nothing to count into.
+    if (!claim_.counted && by::store::current().wipes() == claim_.wipes) {
         buildingLevelUp();
         claim_.counted = true;
     }

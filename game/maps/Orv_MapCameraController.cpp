@@ -86,6 +86,9 @@ void Orv_MapCameraController::PanCamera() {
         const float before = std::hypot(a_before.x - b_before.x, a_before.y - b_before.y);
         const float now = std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
         Zoom((now - before) * 0.01f);
+        // The first finger may lift while the second still touches; that release must still end the
+        // press, or the next drag would start from the point grabbed before the pinch.
+        if (input::pointer_went_up()) isClicked = false;
     } else if (input::pointer_held() && isClicked) {
         const Vec3 here = pointer_world();
         const Vec3 at = camera.position();

@@ -51,7 +51,7 @@ void Orv_TrophyManager::on_frame() {
     if (requested && stored_level() < count()) {
         achievedTropy = false;
         if (claim_.running) return;
-        Orv_GameHandler::get()->Switch_To_TropyMenu();
+        if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_TropyMenu();
         ClaimThropy();
     }
     if (achievedTropy) {
@@ -91,6 +91,7 @@ Routine Orv_TrophyManager::ThropyClaimSequence() {
     if (!locked || !trophy) co_return;
     claim_ = {};
     claim_.running = true;
+    claim_.wipes = by::store::current().wipes();
     claim_.locked = locked;
     claim_.item = trophy;
     claim_.item_scale = trophy->local_scale;
@@ -141,7 +142,8 @@ void Orv_TrophyManager::TropyLevelUp() {
 void Orv_TrophyManager::on_disable() {
     if (!claim_.running) return;
     stop_routines();
-    raise_and_count();
+    // A wipe just before the room went (leaving after the last chapter) leaves nothing to count into.
+    if (by::store::current().wipes() == claim_.wipes) raise_and_count();
     slots::finish_at_once(claim_, ClosedTropies);
 }
 

@@ -33,6 +33,7 @@ void unpause_others(const List& locked, const SceneObject* chosen);
 struct Claim {
     bool running = false;
     bool counted = false; // the stored count has been raised
+    unsigned wipes = 0;   // the store's wipes when the claim began
     Handle<SceneObject> locked;
     Handle<SceneObject> item;
     Vec3 item_scale{1, 1, 1};

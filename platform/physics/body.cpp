@@ -18,13 +18,13 @@ bool Body::in_world() const {
 }
 
 Vec2 Body::velocity() const {
-    if (b2Body* b = b2_of(*this)) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    if (b2Body* b = b2_of(*this)) return from_box(b->GetLinearVelocity());
     return has_pending_velocity_ ? pending_velocity_ : Vec2{};
 }
 
 void Body::set_velocity(Vec2 v) {
     if (b2Body* b = b2_of(*this)) {
-        b->SetLinearVelocity({v.x, v.y});
+        b->SetLinearVelocity(to_box(v));
         if (v.x != 0 || v.y != 0) b->SetAwake(true);
         return;
     }
@@ -51,20 +51,24 @@ void Body::set_angular_velocity(float degrees_per_second) {
 
 void Body::add_force(Vec2 f) {
     if (b2Body* b = b2_of(*this))
-        b->ApplyForceToCenter({f.x, f.y}, true);
+        b->ApplyForceToCenter(to_box(f * (box_momentum / box_units)), true);
     else
         pending_force_ = pending_force_ + f;
 }
 
 void Body::add_impulse(Vec2 i) {
     if (b2Body* b = b2_of(*this))
-        b->ApplyLinearImpulseToCenter({i.x, i.y}, true);
+        b->ApplyLinearImpulseToCenter(to_box(i * (box_momentum / box_units)), true);
     else
         pending_impulse_ = pending_impulse_ + i;
 }
 
 void Body::wake_up() {
     if (b2Body* b = b2_of(*this)) b->SetAwake(true);
+}
+
+void Body::sleep() {
+    if (b2Body* b = b2_of(*this)) b->SetAwake(false);
 }
 
 bool Body::is_awake() const {
@@ -74,7 +78,7 @@ bool Body::is_awake() const {
 
 float Body::mass() const {
     b2Body* b = b2_of(*this);
-    return b ? b->GetMass() : 0;
+    return b ? b->GetMass() / (box_units * box_units) : 0;
 }
 
 void Body::on_enable() {

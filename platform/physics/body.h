@@ -33,6 +33,8 @@ public:
     void add_force(Vec2 force);
     void add_impulse(Vec2 impulse);
     void wake_up();
+    // Stops simulating the body until something awake touches it or it is moved.
+    void sleep();
     bool is_awake() const;
     bool in_world() const;
     float mass() const;

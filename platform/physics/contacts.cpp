@@ -15,7 +15,7 @@ bool is_physics_part(const Component& c) {
 
 // Whether any component of the receiver's object can hear contacts; refreshed when its components change.
 bool listens(Receiver& r) {
-    SceneObject* o = r.object.get();
+    SceneObject* o = r.object;
     if (!o) return false;
     if (r.seen_components != o->components().size()) {
         r.seen_components = o->components().size();
@@ -38,11 +38,11 @@ std::pair<Vec2, Vec2> where(b2Contact* c) {
     b2WorldManifold m;
     c->GetWorldManifold(&m);
     if (c->GetManifold()->pointCount > 0 && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
-        return {v2(m.points[0]), v2(m.normal)};
+        return {from_box(m.points[0]), v2(m.normal)};
     const b2Vec2 a = c->GetFixtureA()->GetAABB(0).GetCenter(), b = c->GetFixtureB()->GetAABB(0).GetCenter();
     b2Vec2 d = b - a;
     if (d.Normalize() == 0) d.Set(0, 1);
-    return {v2(0.5f * (a + b)), v2(d)};
+    return {from_box(0.5f * (a + b)), v2(d)};
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void World::Impl::deliver_side(Shape& self, Shape& other, int hook, Vec2 point, 
     const Contact contact{other.object, other.collider, point, normal};
     for (int i = 0; i < 2; ++i) {
         Receiver& r = self.receivers[i];
-        SceneObject* o = r.object.get();
+        SceneObject* o = r.object;
         if (!o || !o->active_in_scene() || !listens(r)) continue;
         std::vector<Handle<Component>> list;
         for (auto& c : o->components())

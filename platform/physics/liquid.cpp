@@ -11,14 +11,26 @@
 #include <cmath>
 
 namespace by::physics {
-namespace {
 
-bool in_liquid(const SceneObject& o) {
-    const LiquidParticle* p = o.get<LiquidParticle>();
-    return p && p->is_active && o.active_in_scene();
+std::vector<Handle<LiquidSpawner>>& live_spawners() {
+    static std::vector<Handle<LiquidSpawner>> list;
+    return list;
 }
 
+namespace {
+void forget(const LiquidSpawner* s) {
+    std::erase_if(live_spawners(), [s](const Handle<LiquidSpawner>& h) { return !h || h.get() == s; });
+}
 } // namespace
+
+void LiquidSpawner::on_enable() {
+    forget(this);
+    live_spawners().push_back(this);
+}
+
+void LiquidSpawner::on_disable() {
+    forget(this);
+}
 
 LiquidSpawner* LiquidParticle::spawner() const {
     return dynamic_cast<LiquidSpawner*>(spawner_.get());
@@ -36,59 +48,85 @@ void LiquidSpawner::Spawn(int count) {
     if (count <= 0) return;
     is_spawning = true;
     stop_loop = false;
-    round_count_ = count;
-    left_in_round_ = count;
-    emit_credit_ = 1; // the first particle leaves at once
+    run_.round_count = count;
+    run_.left_in_round = count;
+    run_.credit = 1; // the first particle leaves at once
 }
 
 void LiquidSpawner::StopSpawning() {
     is_spawning = false;
     stop_loop = true;
-    left_in_round_ = 0;
+    run_.left_in_round = 0;
 }
 
 int LiquidSpawner::live_count() const {
-    return static_cast<int>(std::count_if(particles_.begin(), particles_.end(),
-                                          [](const Handle<SceneObject>& h) { return h && in_liquid(*h); }));
+    return static_cast<int>(
+        std::count_if(run_.parts.begin(), run_.parts.end(), [](const Handle<LiquidParticle>& h) {
+            return h && h->is_active && h->object().active_in_scene();
+        }));
 }
 
 int LiquidSpawner::pooled_count() const {
     return static_cast<int>(
-        std::count_if(particles_.begin(), particles_.end(), [](const Handle<SceneObject>& h) {
-            const LiquidParticle* p = h ? h->get<LiquidParticle>() : nullptr;
-            return p && !p->is_active;
-        }));
+        std::count_if(run_.parts.begin(), run_.parts.end(),
+                      [](const Handle<LiquidParticle>& h) { return h && !h->is_active; }));
 }
 
 void LiquidSpawner::on_start() {
     if (is_pool) {
         emit_block(default_count);
-    } else if (is_spawning && round_count_ == 0) { // authored as spawning
+    } else if (is_spawning && run_.round_count == 0) { // authored as spawning
         Spawn(default_count);
     }
 }
 
+void LiquidSpawner::settle() {
+    bool awake = false;
+    const float limit2 = settle_speed * settle_speed;
+    for (std::size_t i = 0; i < run_.particles.size(); ++i) {
+        LiquidParticle* p = run_.parts[i].get();
+        auto* b = static_cast<Body*>(run_.bodies[i].get());
+        if (!p || !b || !p->is_active || !p->object().active_in_scene() || !b->is_awake()) continue;
+        awake = true;
+        const Vec2 v = b->velocity();
+        if (v.x * v.x + v.y * v.y > limit2) {
+            run_.still_for = 0;
+            return;
+        }
+    }
+    if (!awake) return;
+    run_.still_for += engine().time.delta;
+    if (run_.still_for + 1e-9 < settle_time) return;
+    for (std::size_t i = 0; i < run_.particles.size(); ++i)
+        if (auto* b = static_cast<Body*>(run_.bodies[i].get());
+            b && run_.parts[i] && run_.parts[i]->is_active)
+            b->sleep();
+    run_.still_for = 0;
+}
+
 void LiquidSpawner::on_physics_step() {
+    if (settle_time > 0) settle();
     if (!is_spawning) return;
-    if (left_in_round_ <= 0) left_in_round_ = round_count_ > 0 ? round_count_ : default_count;
+    run_.still_for = 0;
+    if (run_.left_in_round <= 0) run_.left_in_round = run_.round_count > 0 ? run_.round_count : default_count;
     const float r = object().rotation() * deg_to_rad;
     const Vec2 up{-std::sin(r), std::cos(r)}, across{std::cos(r), std::sin(r)};
     const Vec2 at = object().position().xy();
     int live = live_count();
-    while (emit_credit_ >= 1 && left_in_round_ > 0 && live < max_particles) {
+    while (run_.credit >= 1 && run_.left_in_round > 0 && live < max_particles) {
         // A low-discrepancy walk across the nozzle: an even, repeatable stream.
-        const float u = static_cast<float>(std::fmod(emitted_ * 0.6180339887, 1.0)) - 0.5f;
+        const float u = static_cast<float>(std::fmod(run_.emitted * 0.6180339887, 1.0)) - 0.5f;
         emit_one(at + across * (u * width), up * speed);
         ++live;
-        emit_credit_ -= 1;
-        --left_in_round_;
+        run_.credit -= 1;
+        --run_.left_in_round;
     }
-    emit_credit_ = std::min(emit_credit_ + rate * engine().time.delta, 4.0);
-    if (left_in_round_ == 0) {
+    run_.credit = std::min(run_.credit + rate * engine().time.delta, 1.0 + rate * engine().time.delta);
+    if (run_.left_in_round == 0) {
         if (stop_loop)
             is_spawning = false;
         else
-            left_in_round_ = round_count_;
+            run_.left_in_round = run_.round_count;
     }
 }
 
@@ -109,14 +147,13 @@ void LiquidSpawner::emit_block(int count) {
 }
 
 SceneObject* LiquidSpawner::take_from_pool() {
-    for (auto& h : particles_)
-        if (SceneObject* o = h.get())
-            if (auto* p = o->get<LiquidParticle>(); p && !p->is_active) return o;
+    for (auto& h : run_.parts)
+        if (h && !h->is_active) return &h->object();
     return nullptr;
 }
 
 void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
-    ++emitted_;
+    ++run_.emitted;
     const float z = object().position().z;
     SceneObject* o = take_from_pool();
     if (o) {
@@ -124,7 +161,12 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         o->get<LiquidParticle>()->is_active = true;
         if (World* w = current_world()) w->structure_changed(*o);
     } else {
-        std::erase_if(particles_, [](const Handle<SceneObject>& h) { return !h; });
+        for (std::size_t i = run_.particles.size(); i-- > 0;)
+            if (!run_.particles[i]) {
+                run_.particles.erase(run_.particles.begin() + static_cast<long>(i));
+                run_.parts.erase(run_.parts.begin() + static_cast<long>(i));
+                run_.bodies.erase(run_.bodies.begin() + static_cast<long>(i));
+            }
         o = engine().create_object("LiquidParticle", object().parent());
         o->tag = liquid_tag;
         o->set_position({at.x, at.y, z});
@@ -138,17 +180,23 @@ void LiquidSpawner::emit_one(Vec2 at, Vec2 velocity) {
         circle->bounce = bounce;
         circle->category = category;
         circle->mask = mask;
-        o->add<LiquidParticle>()->spawner_ = this;
-        particles_.push_back(o);
+        auto* part = o->add<LiquidParticle>();
+        part->spawner_ = this;
+        run_.particles.push_back(o);
+        run_.parts.push_back(part);
+        run_.bodies.push_back(body);
     }
     o->get<Body>()->set_velocity(velocity);
 }
 
 void LiquidSpawner::on_destroy() {
+    forget(this);
     // The liquid goes with its spawner.
-    for (auto& h : particles_)
+    for (auto& h : run_.particles)
         if (SceneObject* o = h.get()) engine().destroy(o);
-    particles_.clear();
+    run_.particles.clear();
+    run_.parts.clear();
+    run_.bodies.clear();
     forget_liquid_canvas(*this);
 }
 
@@ -176,6 +224,8 @@ void LiquidSpawner::describe(Describer<LiquidSpawner>& d) {
         .field("max_particles", &LiquidSpawner::max_particles)
         .field("color", &LiquidSpawner::color)
         .field("blob_scale", &LiquidSpawner::blob_scale)
+        .field("settle_speed", &LiquidSpawner::settle_speed)
+        .field("settle_time", &LiquidSpawner::settle_time)
         .op("Spawn", &LiquidSpawner::Spawn)
         .op("StartSpawning", &LiquidSpawner::StartSpawning)
         .op("StopSpawning", &LiquidSpawner::StopSpawning);

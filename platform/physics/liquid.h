@@ -30,6 +30,10 @@ private:
     Handle<Component> spawner_;
 };
 
+// Live spawners in the order they were enabled (what the drawing walks); handles, as a run's end
+// destroys objects without their hooks.
+std::vector<Handle<LiquidSpawner>>& live_spawners();
+
 class LiquidSpawner : public Component {
 public:
     float speed = 3;          // launch speed along the object's up axis, world units per second
@@ -49,16 +53,22 @@ public:
     int max_particles = 300; // the cap: live particles of this spawner; emission waits at the cap
     Color color{0.25f, 0.55f, 1.0f, 0.9f};
     float blob_scale = 2.2f; // drawn radius of a particle's blob, in particle radii
+    // The liquid settles as one: once no live particle has moved faster than `settle_speed` for
+    // `settle_time` seconds, every particle sleeps until something awake touches the liquid.
+    float settle_speed = 0.05f;
+    float settle_time = 0.5f;
 
     // Starts emitting `count` particles a round, again and again until `stop_loop` is set.
     void Spawn(int count);
     void StartSpawning() { Spawn(default_count); }
     void StopSpawning();
     // Every particle this spawner made, in the liquid or pooled, oldest first.
-    const std::vector<Handle<SceneObject>>& particles() const { return particles_; }
+    const std::vector<Handle<SceneObject>>& particles() const { return run_.particles; }
     int live_count() const;
     int pooled_count() const;
 
+    void on_enable() override;
+    void on_disable() override;
     void on_start() override;
     void on_physics_step() override;
     void on_destroy() override;
@@ -66,15 +76,26 @@ public:
     static void describe(Describer<LiquidSpawner>& d);
 
 private:
+    void settle();
     void emit_one(Vec2 at, Vec2 velocity);
     void emit_block(int count);
     SceneObject* take_from_pool();
 
-    std::vector<Handle<SceneObject>> particles_;
-    int left_in_round_ = 0;
-    int round_count_ = 0;
-    double emit_credit_ = 0;
-    int emitted_ = 0; // for the nozzle's repeatable spread across its width
+    // The particles and the emission under way; a copy of the spawner (a spawned template) has none.
+    struct Run {
+        std::vector<Handle<SceneObject>> particles;
+        std::vector<Handle<LiquidParticle>> parts; // beside particles, to skip looking them up each step
+        std::vector<Handle<Component>> bodies;
+        int left_in_round = 0;
+        int round_count = 0;
+        double credit = 0;
+        int emitted = 0; // for the nozzle's repeatable spread across its width
+        double still_for = 0;
+        Run() = default;
+        Run(const Run&) {}
+        Run& operator=(const Run&) = delete;
+    };
+    Run run_;
 };
 
 } // namespace by::physics

@@ -5,7 +5,6 @@
 
 #include "liquid.h"
 
-#include "core/engine.h"
 #include "render/sprite.h"
 
 #include <algorithm>
@@ -106,14 +105,9 @@ void draw_spawner(const LiquidSpawner& s, const render::Camera& cam, render::Pai
 } // namespace
 
 void draw_liquid(const render::Camera& cam, render::Painter& painter) {
-    std::vector<const LiquidSpawner*> spawners;
-    engine().visit_all([&](SceneObject& o) {
-        if (!o.active_in_scene()) return;
-        for (auto* s : o.get_all<LiquidSpawner>())
-            if (s->enabled() && cam.draws_layer(render::layer_of(o))) spawners.push_back(s);
-    });
-    for (const LiquidSpawner* s : spawners)
-        draw_spawner(*s, cam, painter);
+    for (const auto& h : live_spawners())
+        if (const LiquidSpawner* s = h.get(); s && cam.draws_layer(render::layer_of(s->object())))
+            draw_spawner(*s, cam, painter);
 }
 
 void forget_liquid_canvas(const LiquidSpawner& s) {

@@ -74,6 +74,7 @@ void register_types() {
     r.add<EdgeCollider>("EdgeCollider");
     r.add<LiquidSpawner>("LiquidSpawner");
     r.add<LiquidParticle>("LiquidParticle");
+    r.add<PhysicsSettings>("PhysicsSettings");
 }
 
 World& install(Engine& engine, WorldSettings settings) {

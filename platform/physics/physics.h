@@ -6,11 +6,12 @@
 #include "body.h"
 #include "collider.h"
 #include "liquid.h"
+#include "settings.h"
 #include "world.h"
 
 namespace by::physics {
 
-// Adds Body, the colliders, LiquidSpawner and LiquidParticle to the registry.
+// Adds Body, the colliders, LiquidSpawner, LiquidParticle and PhysicsSettings to the registry.
 void register_types();
 
 // Creates the world of this run and hooks it into the engine; uninstall() undoes it.

@@ -9,6 +9,9 @@
 namespace by::physics {
 namespace {
 
+// Box2D's slop in our units.
+constexpr float slop = b2_linearSlop / box_units;
+
 float cross(Vec2 a, Vec2 b, Vec2 c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
@@ -60,7 +63,7 @@ std::vector<std::array<Vec2, 3>> triangulate(std::vector<Vec2> p) {
 // Drops points closer than Box2D accepts to the one before.
 std::vector<Vec2> distinct(const std::vector<Vec2>& in, bool closed) {
     std::vector<Vec2> out;
-    const float min2 = 4 * b2_linearSlop * b2_linearSlop;
+    const float min2 = 4 * slop * slop;
     for (Vec2 p : in)
         if (out.empty() ||
             (p - out.back()).x * (p - out.back()).x + (p - out.back()).y * (p - out.back()).y > min2)
@@ -90,7 +93,7 @@ Frame frame_of(const Collider& c, const Owner& o) {
 }
 
 b2Vec2 b2v(Vec2 v) {
-    return {v.x, v.y};
+    return to_box(v);
 }
 
 } // namespace
@@ -137,7 +140,7 @@ std::vector<std::unique_ptr<b2Shape>> make_shapes(const Collider& c, const Owner
         for (Vec2 p : local)
             pts.push_back(to_body(p + c.offset));
         pts = distinct(pts, true);
-        if (pts.size() < 3 || std::fabs(signed_area(pts)) < b2_linearSlop * b2_linearSlop) return;
+        if (pts.size() < 3 || std::fabs(signed_area(pts)) < slop * slop) return;
         if (signed_area(pts) < 0) std::reverse(pts.begin(), pts.end());
         auto add = [&](const Vec2* v, int n) {
             b2Vec2 verts[b2_maxPolygonVertices];
@@ -152,7 +155,7 @@ std::vector<std::unique_ptr<b2Shape>> make_shapes(const Collider& c, const Owner
             return;
         }
         for (auto& t : triangulate(pts))
-            if (std::fabs(cross(t[0], t[1], t[2])) > 2 * b2_linearSlop * b2_linearSlop) add(t.data(), 3);
+            if (std::fabs(cross(t[0], t[1], t[2])) > 2 * slop * slop) add(t.data(), 3);
     };
 
     if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
@@ -164,7 +167,7 @@ std::vector<std::unique_ptr<b2Shape>> make_shapes(const Collider& c, const Owner
         if (r <= 0) return out;
         auto shape = std::make_unique<b2CircleShape>();
         shape->m_p = b2v(to_body(c.offset));
-        shape->m_radius = r;
+        shape->m_radius = r * box_units;
         out.push_back(std::move(shape));
     } else if (auto* p = dynamic_cast<const PolygonCollider*>(&c)) {
         polygon(p->points);

@@ -50,8 +50,7 @@ World* current_world() {
     return the_world;
 }
 
-World::Impl::Impl(World& w, const WorldSettings& s)
-    : owner_world(w), world(b2Vec2(s.gravity.x, s.gravity.y)) {
+World::Impl::Impl(World& w, const WorldSettings& s) : owner_world(w), world(to_box(s.gravity)) {
     world.SetContactListener(this);
     world.SetAllowSleeping(s.allow_sleeping);
     allow_sleeping = s.allow_sleeping;
@@ -68,7 +67,7 @@ World::~World() {
 
 void World::set_gravity(Vec2 g) {
     settings_.gravity = g;
-    impl_->world.SetGravity({g.x, g.y});
+    impl_->world.SetGravity(to_box(g));
 }
 
 void World::set_iterations(int velocity, int position) {
@@ -77,6 +76,7 @@ void World::set_iterations(int velocity, int position) {
 }
 
 void World::set_allow_sleeping(bool on) {
+    if (on == settings_.allow_sleeping) return;
     settings_.allow_sleeping = on;
     impl_->allow_sleeping = on;
     impl_->world.SetAllowSleeping(on);
@@ -208,7 +208,7 @@ Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
     o.pos = p.xy();
     o.rot = x.rotation();
     b2BodyDef def;
-    def.position.Set(o.pos.x, o.pos.y);
+    def.position = to_box(o.pos);
     def.angle = o.rot * deg_to_rad;
     def.userData.pointer = static_cast<std::uintptr_t>(id);
     o.b2 = world.CreateBody(&def);
@@ -272,7 +272,7 @@ void World::Impl::add_shape(Collider& c, Owner& o) {
     s.owner = o.id;
     s.particle = c.object().get<LiquidParticle>();
     s.receivers[0].object = &c.object();
-    if (o.object.get() != &c.object()) s.receivers[1].object = o.object;
+    if (o.object.get() != &c.object()) s.receivers[1].object = o.object.get();
     shape_of_collider[&c] = id;
     o.shapes.push_back(id);
     build_fixtures(s, c, o);
@@ -364,7 +364,7 @@ void World::Impl::update_all() {
             // Moved by script: teleport, keep the velocity, and wake whatever rested on it.
             o.pos = p.xy();
             o.rot = r;
-            o.b2->SetTransform({p.x, p.y}, r * deg_to_rad);
+            o.b2->SetTransform(to_box(p.xy()), r * deg_to_rad);
             wake_touching(o.b2);
         }
         if (Body* b = o.body.get()) detail::BodyAccess::flush(*b, *o.b2);
@@ -413,7 +413,7 @@ void World::Impl::write_back() {
         if (o.type == BodyType::static_body || !o.b2->IsAwake()) continue;
         SceneObject* x = o.object.get();
         if (!x) continue;
-        const b2Vec2 p = o.b2->GetPosition();
+        const Vec2 p = from_box(o.b2->GetPosition());
         const float r = o.freeze ? o.rot : o.b2->GetAngle() / deg_to_rad;
         if (p.x == o.pos.x && p.y == o.pos.y && r == o.rot) continue;
         const Vec3 now = x->position();

@@ -6,7 +6,8 @@
 // colliders added, removed, enabled, disabled, flipped to or from a trigger; objects moved by script,
 // which teleport and keep their velocity), steps, writes positions and z rotations back to the
 // transforms of the bodies that moved, and delivers contacts: collision begin, end and trigger enter in
-// the order they happened, then collision continue for every pair already touching, by pair age.
+// the order they happened, then collision continue for every pair already touching, in the order their
+// colliders entered the world.
 // Changes made inside these hooks take effect once every hook of the step has run.
 #include "core/engine.h"
 

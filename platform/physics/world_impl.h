@@ -36,9 +36,11 @@ struct Owner {
     std::vector<std::uint64_t> shapes;
 };
 
-// The receivers of one side of a contact: the collider's object and, when it differs, its body's.
+// The receivers of one side of a contact: the collider's object and, when it differs, its body's. Both
+// outlive the shape (an object leaving the world takes its shapes and its body's shapes with it), so a
+// plain pointer does, and the continue pass over every pair stays cheap.
 struct Receiver {
-    Handle<SceneObject> object;
+    SceneObject* object = nullptr;
     std::size_t seen_components = static_cast<std::size_t>(-1);
     bool listens = false;
 };
@@ -76,19 +78,31 @@ struct ContactEvent {
     Vec2 point, normal; // normal from a towards b
 };
 
+// Box2D runs in units of its own, `box_units` of ours: its fixed tolerances (a 0.1 contact margin, a 0.005
+// slop, at most 2 units a step) suit shapes of 0.1 to 10 of its units, and the liquid's particles are
+// 0.08 of ours. A mass is per area (k²), a force or an impulse carries one more length (k³).
+inline constexpr float box_units = 4;
+inline constexpr float box_momentum = box_units * box_units * box_units;
+inline b2Vec2 to_box(Vec2 v) {
+    return {v.x * box_units, v.y * box_units};
+}
+inline Vec2 from_box(b2Vec2 v) {
+    return {v.x / box_units, v.y / box_units};
+}
+
 // Hands a body what was asked of it before it was in the world.
 struct detail::BodyAccess {
     static void entered(Body& b, b2Body& body) { flush(b, body); }
     static void flush(Body& b, b2Body& body) {
         if (b.has_pending_velocity_) {
-            body.SetLinearVelocity({b.pending_velocity_.x, b.pending_velocity_.y});
+            body.SetLinearVelocity(to_box(b.pending_velocity_));
             body.SetAngularVelocity(b.pending_angular_ * deg_to_rad);
             b.has_pending_velocity_ = false;
         }
         if (b.pending_force_.x != 0 || b.pending_force_.y != 0)
-            body.ApplyForceToCenter({b.pending_force_.x, b.pending_force_.y}, true);
+            body.ApplyForceToCenter(to_box(b.pending_force_ * (box_momentum / box_units)), true);
         if (b.pending_impulse_.x != 0 || b.pending_impulse_.y != 0)
-            body.ApplyLinearImpulseToCenter({b.pending_impulse_.x, b.pending_impulse_.y}, true);
+            body.ApplyLinearImpulseToCenter(to_box(b.pending_impulse_ * (box_momentum / box_units)), true);
         b.pending_force_ = {};
         b.pending_impulse_ = {};
     }

@@ -1,5 +1,6 @@
 #include "platform_frontend.h"
 
+#include "ad_overlay.h"
 #include "anim/animation_controller.h"
 #include "audio/audio.h"
 #include "audio/audio_source.h"
@@ -8,6 +9,7 @@
 #include "physics/physics.h"
 #include "render/render.h"
 #include "render/renderer.h"
+#include "sdk/ads.h"
 #include "sdk/joystick.h"
 #include "sdk/showhide.h"
 #include "tween/tween.h"
@@ -26,10 +28,13 @@ public:
                                                              : render::BackendKind::window,
                                             {options.width, options.height}}) {
         input::reset();
-        // Frame phases run in the order systems were added: input, animations, then tweens (so an
-        // explicit tween wins over a controller on the same property), then drawing.
+        sdk::ads::set_fill(options.ads_fill);
+        sdk::ads::set_advert_seconds(options.ad_seconds);
+        // Frame phases run in the order systems were added: the ad SDK, input, animations, then tweens
+        // (so an explicit tween wins over a controller on the same property), then drawing.
         engine_.remove_system(&animations_);
         engine_.remove_system(&tweens_);
+        ads_ = std::make_unique<AdOverlay>(engine_);
         physics::install(engine_);
         engine_.add_system(&input_);
         engine_.add_system(&animations_);
@@ -45,11 +50,13 @@ public:
         render::remove_camera_overlay(video_overlay_);
         engine_.remove_system(&renderer_);
         engine_.remove_system(&input_);
+        ads_.reset();
         physics::uninstall(engine_);
         audio::shut_down();
     }
 
     std::optional<std::string> pointer(Phase phase, float x, float y) override {
+        if (AdOverlay::covering()) return covered();
         if (phase == Phase::down)
             input::pointer_down(x, y);
         else if (phase == Phase::up)
@@ -59,6 +66,7 @@ public:
         return {};
     }
     std::optional<std::string> touch(int id, Phase phase, float x, float y) override {
+        if (AdOverlay::covering()) return covered();
         input::touch(id,
                      phase == Phase::down ? input::TouchEvent::down
                      : phase == Phase::up ? input::TouchEvent::up
@@ -67,11 +75,13 @@ public:
         return {};
     }
     std::optional<std::string> wheel(float value) override {
+        if (AdOverlay::covering()) return covered();
         // The scenario's value is the axis value of the frame; the one after reads 0 by itself.
         if (value != 0) input::wheel(value);
         return {};
     }
     std::optional<std::string> key(const std::string& name, bool down) override {
+        if (AdOverlay::covering()) return covered();
         if (down)
             input::key_down(name);
         else
@@ -79,6 +89,7 @@ public:
         return {};
     }
     std::optional<std::string> press_point(SceneObject& target, float& x, float& y) override {
+        if (AdOverlay::covering()) return covered();
         const input::PressCheck check = input::check_press(target);
         if (!check.reachable) return check.reason;
         x = check.point.x;
@@ -89,17 +100,20 @@ public:
         if (!render::write_png(file)) return std::string("the picture could not be written");
         return {};
     }
-    // The simulated ad SDK shows banners; full-screen adverts are not in this build yet.
-    std::optional<std::string> ads(bool) override {
-        return std::string("this build has no full-screen adverts");
+    std::optional<std::string> ads(bool fill) override {
+        sdk::ads::set_fill(fill);
+        return {};
     }
-    std::optional<std::string> ad(const std::string&) override {
-        return std::string("this build has no full-screen adverts");
+    std::optional<std::string> ad(const std::string& action) override { return sdk::ads::act(action); }
+    bool pump_window() override {
+        return AdOverlay::covering() ? AdOverlay::pump_window(renderer_) : input::pump_window(renderer_);
     }
-    bool pump_window() override { return input::pump_window(renderer_); }
 
 private:
+    static std::string covered() { return "an advert covers the screen"; }
+
     Engine& engine_;
+    std::unique_ptr<AdOverlay> ads_;
     input::InputSystem input_;
     anim::AnimationSystem animations_;
     tween::TweenSystem tweens_;

@@ -591,6 +591,7 @@ bool Store::delete_key(const std::string& key) {
 
 bool Store::delete_all() {
     if (!impl_->write(impl_->remove_all.get(), {}, "delete")) return false;
+    ++wipes_;
     if (trace::enabled()) trace::emit("delete_all");
     return true;
 }

@@ -62,6 +62,9 @@ public:
     bool set_string(const std::string& key, const std::string& value);
     bool delete_key(const std::string& key);
     bool delete_all();
+    // How many times `delete_all` has emptied this store since it was opened: work begun on the
+    // progress of before (a claim in flight) can tell that progress is gone.
+    unsigned wipes() const { return wipes_; }
 
     // Every entry, sorted by key (byte order).
     std::vector<StoreEntry> entries();
@@ -75,6 +78,7 @@ private:
     static std::unique_ptr<Impl> open_for_game(const std::filesystem::path& data_dir);
     static std::unique_ptr<Impl> open_in_memory();
     std::unique_ptr<Impl> impl_;
+    unsigned wipes_ = 0;
 };
 
 // $XDG_DATA_HOME/boranyelli, else $HOME/.local/share/boranyelli.

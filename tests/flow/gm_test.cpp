@@ -68,10 +68,12 @@ TEST(GameManager, ExistsBeforeTheFirstFrameAndOutlivesReloads) {
     survivor->Set_Correct(true);
     GameManagerSingleton::StageIndex = 6;
 
+    w.clear();
     w.engine().reload_scene();
     w.frames(2);
     EXPECT_EQ(GameManagerSingleton::Instance(), survivor);
-    EXPECT_TRUE(survivor->Correct_State) << "the survivor keeps its flags";
+    // The reloaded scene's outcome flow answers the flag raised before the reload (and lowers it).
+    EXPECT_TRUE(w.has("log", {{"text", "wwwow"}})) << "the survivor keeps its flags";
     EXPECT_EQ(GameManagerSingleton::StageIndex, 2) << "the duplicate's disabling resets the shared counter";
     EXPECT_EQ(count_singletons(w.engine()), 1);
     EXPECT_EQ(survivor->object().scene(), &w.engine().kept_alive_scene());

@@ -13,6 +13,7 @@
 #include "core/scene_file.h"
 #include "core/trace.h"
 #include "input/input.h"
+#include "physics/physics.h"
 #include "render/render.h"
 #include "sdk/ads.h"
 #include "sdk/joystick.h"
@@ -31,7 +32,17 @@
 namespace by::test {
 
 struct World::Systems {
-    explicit Systems(Engine& e) : tweens(e), animations(e) { e.add_system(&input); }
+    // The same order as the game's runtime: physics before input, so presses see this frame's shapes.
+    explicit Systems(Engine& e) : engine(e), tweens(e), animations(e) {
+        e.remove_system(&animations);
+        e.remove_system(&tweens);
+        physics::install(e);
+        e.add_system(&input);
+        e.add_system(&animations);
+        e.add_system(&tweens);
+    }
+    ~Systems() { physics::uninstall(engine); }
+    Engine& engine;
     tween::TweenSystem tweens;
     anim::AnimationSystem animations;
     input::InputSystem input;
@@ -42,6 +53,7 @@ void register_all() {
     if (done) return;
     done = true;
     render::register_types();
+    physics::register_types();
     ui::register_types();
     audio::register_types();
     video::register_types();

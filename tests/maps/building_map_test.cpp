@@ -118,10 +118,15 @@ TEST(BuildingClaim, ASolvedPuzzleOpensTheMapHalfASecondLater) {
         by::store::current().set_int("buildingLevel", stored);
         Orv_GameHandler& h = open_game(w);
         h.gameState = GameState::Puzzle;
-        auto* group = h.MainSceneCanvas->get<ui::CanvasGroup>();
+        // The solved-puzzle panel's content, on the canvas of its own under the puzzle area.
+        auto* group = w.at("/PuzzleScene/PuzzleCompletedCanvas").get<ui::CanvasGroup>();
         group->set_interactable(false);
-        Handle<SceneObject> panel(&w.at("/MainSceneCanvas/PuzzleCompletedPanel/Frame"));
-        h.object_Manager->start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
+        Handle<SceneObject> panel(
+            &w.at("/PuzzleScene/PuzzleCompletedCanvas/PuzzleCompletedPanel/Completed_Panel"));
+        h.PuzzleScene->set_active(true);
+        h.MenuScene->set_active(false);
+        component_in(w, *h.PuzzleScene)
+            .start_routine(h.Orv_BuildingMapManager->ActivateNewBuildingObject(panel));
         w.seconds(0.45);
         EXPECT_FALSE(group->interactable);
         w.seconds(0.1);

@@ -110,9 +110,9 @@ void play(World& w, Orv_LevelMapManager& map, const Gesture& g) {
 }
 
 TEST(Release, FlicksMoveOneLevelWithinTheirBoundsAndASlowDragSnaps) {
-    // 1.6 world units of finger travel carry the indicator 1.6 / 0.36 = 4.44 of the map's units and
+    // 1.6 world units of finger travel carry the indicator 1.6 / 0.33 = 4.85 of the map's units and
     // the joystick's rectangle 1.3, since it trails the finger by its radius.
-    constexpr float travel = 1.6f / 0.36f;
+    constexpr float travel = 1.6f / 0.33f;
     struct Case {
         const char* what;
         Gesture g;
@@ -124,11 +124,11 @@ TEST(Release, FlicksMoveOneLevelWithinTheirBoundsAndASlowDragSnaps) {
         {"flick up at 20.5 is out of bounds", {20.5f - travel, 20.5f}, 20.5f, Swipe::None},
         {"flick down at 6", {6 + travel, 6}, 5, Swipe::Down},
         {"flick down at 4 is out of bounds", {4 + travel, 4}, 4, Swipe::None},
-        {"a short upward flick counts as a downward one", {10, 10 + 0.5f / 0.36f}, 10, Swipe::Down},
+        {"a short upward flick counts as a downward one", {10, 10 + 0.5f / 0.33f}, 10, Swipe::Down},
         {"a tap moves nothing", {7, 7, 0, 0}, 7, Swipe::None},
         {"a horizontal flick only names its side", {7, 7, 1.6f}, 7, Swipe::Right},
         {"a short one to the right is a left one", {7, 7, 0.8f}, 7, Swipe::Left},
-        {"a slow drag snaps to the level below", {5, 5 + 2 / 0.36f, 0, 10, 0.05f, 4.0}, 10, Swipe::Up},
+        {"a slow drag snaps to the level below", {5, 5 + 2 / 0.33f, 0, 10, 0.05f, 4.0}, 10, Swipe::Up},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +142,24 @@ TEST(Release, FlicksMoveOneLevelWithinTheirBoundsAndASlowDragSnaps) {
         EXPECT_EQ(map.swipeType, c.swipe);
         EXPECT_FALSE(map.isSwiping);
     }
+}
+
+TEST(Release, PressesDuringAOneLevelMoveAreIgnored) {
+    World w;
+    by::store::current().set_int("levelmap_level", 4);
+    Orv_GameHandler& h = open_game(w);
+    Orv_LevelMapManager& map = open_level_menu(w, h);
+    play(w, map, {15 - 1.6f / 0.33f, 15});
+    ASSERT_TRUE(map.isSwiping);
+    pointer_down({540, 1700});
+    w.frames(1);
+    pointer_move({540, 1800});
+    w.frames(1);
+    EXPECT_FALSE(map.isClicked);
+    pointer_up({540, 1800});
+    w.seconds(0.6);
+    EXPECT_FLOAT_EQ(map.levelMapIndicator->local_position.y, 17.5f);
+    EXPECT_EQ(map.swipeType, Swipe::Up);
 }
 
 TEST(Drag, TheIndicatorFollowsTheFingerWithinTheRoad) {

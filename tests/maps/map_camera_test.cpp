@@ -140,6 +140,30 @@ TEST(MapCamera, ADragKeepsTheGrabbedPointUnderTheFinger) {
     EXPECT_NEAR(under.y, grabbed.y, 1e-3);
 }
 
+TEST(MapCamera, APinchEndedByTheFirstFingerLeavesNoStaleGrab) {
+    World w;
+    by::store::current().set_int("buildingLevel", 6);
+    Orv_GameHandler& h = open_game(w);
+    Orv_MapCameraController& cam = open_map(w, h);
+    input::touch(0, input::TouchEvent::down, 300, 700);
+    input::touch(1, input::TouchEvent::down, 700, 1200);
+    w.frames(1);
+    input::touch(0, input::TouchEvent::up, 300, 700);
+    w.frames(1);
+    input::touch(1, input::TouchEvent::up, 700, 1200);
+    w.frames(1);
+    EXPECT_FALSE(cam.isClicked);
+    // A new drag grabs the point under the new press.
+    const Vec3 grabbed = cam.cam->screen_to_world({600, 1000});
+    pointer_down({600, 1000});
+    w.frames(1);
+    pointer_move({640, 1040});
+    w.frames(1);
+    const Vec3 under = cam.cam->screen_to_world({640, 1040});
+    EXPECT_NEAR(under.x, grabbed.x, 1e-3);
+    EXPECT_NEAR(under.y, grabbed.y, 1e-3);
+}
+
 TEST(MapCamera, AViewWiderThanTheMapRestsOnItsCentre) {
     World w;
     OutputSize wide({3840, 1080});

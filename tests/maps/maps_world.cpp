@@ -34,6 +34,14 @@ Vec2 screen_of(const SceneObject& seen_by, Vec3 world) {
     return camera->world_to_screen(world);
 }
 
+namespace {
+struct Owner : Component {};
+} // namespace
+
+Component& component_in(World& w, SceneObject& area) {
+    return *w.engine().create_object("ClaimOwner", &area)->add<Owner>();
+}
+
 void key(World& w, const std::string& name) {
     input::key_down(name);
     w.frames(1);

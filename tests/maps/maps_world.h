@@ -18,6 +18,10 @@ void pointer_move(Vec2 px);
 void pointer_up(Vec2 px);
 // Where a world point is on the screen, through the camera that draws `seen_by`'s layer.
 Vec2 screen_of(const SceneObject& seen_by, Vec3 world);
+// A component of the play area `area` (the video or puzzle area) to run a routine on, as the chapter's
+// own components run the claims: the claim switches that very area off while it runs.
+Component& component_in(World& w, SceneObject& area);
+
 // Presses one key for one frame.
 void key(World& w, const std::string& name);
 

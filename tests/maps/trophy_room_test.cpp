@@ -39,15 +39,15 @@ bool canvas_interactable(Orv_GameHandler& h) {
 }
 
 // The end of a video chapter as the sequencer leaves it: the video area on, the room's screen off, the
-// main canvas closed to input, the claim started on another component.
-void finish_video_chapter(Orv_GameHandler& h) {
+// main canvas closed to input, the claim started on a component of the video area.
+void finish_video_chapter(World& w, Orv_GameHandler& h) {
     h.gameState = GameState::Video;
     h.MenuScene->set_active(false);
     h.VideoGameScene->set_active(true);
     h.VideoCompletedPanel->set_active(true);
     h.TopBar->set_active(true);
     h.MainSceneCanvas->get<ui::CanvasGroup>()->set_interactable(false);
-    h.object_Manager->start_routine(h.TrophyManager->AchieveTropy());
+    component_in(w, *h.VideoGameScene).start_routine(h.TrophyManager->AchieveTropy());
 }
 
 TEST(TrophyClaim, KeyOneClaimsTheNextTrophyOnItsTimeline) {
@@ -110,7 +110,7 @@ TEST(TrophyClaim, TheEndOfAVideoChapterOpensTheRoom1Point5SecondsLater) {
         Orv_GameHandler& h = open_game(w);
         h.ShowTick();
         w.frames(30);
-        finish_video_chapter(h);
+        finish_video_chapter(w, h);
         w.seconds(1.4);
         EXPECT_FALSE(canvas_interactable(h));
         EXPECT_TRUE(h.VideoGameScene->active_self());
@@ -154,7 +154,7 @@ TEST(TrophyClaim, RequestsDuringAClaimAreDropped) {
         by::store::current().set_int("tropyLevel", c.stored);
         Orv_GameHandler& h = open_game(w);
         if (std::string(c.what) == "a second chapter end") {
-            finish_video_chapter(h);
+            finish_video_chapter(w, h);
             w.seconds(1.5);
             ASSERT_TRUE(h.TrophyManager->claiming());
         } else {
@@ -197,7 +197,7 @@ TEST(TrophyClaim, LeavingDuringAClaimStillEarnsAndShowsTheTrophy) {
         SCOPED_TRACE(leave_at);
         World w;
         Orv_GameHandler& h = open_game(w);
-        finish_video_chapter(h);
+        finish_video_chapter(w, h);
         w.seconds(1.5 + leave_at);
         ASSERT_TRUE(h.TrophyManager->claiming());
         tap(w, "/MainSceneCanvas/MenuButton");

@@ -148,6 +148,27 @@ TEST_F(Bodies, APulledPinSlidesAwayAndWhatItHeldWakesAndFalls) {
     EXPECT_TRUE(crate->get<Body>()->is_awake());
 }
 
+TEST_F(Bodies, SceneSettingsChooseGravityAndSleepingWhileLive) {
+    p.ground({0, -0.5f, 0}, {4, 1});
+    p.ground({0, 1.6f, 0}, {4, 1}); // a ceiling: the crate rests on it while gravity points up
+    SceneObject* crate = p.crate("Crate", {0, 0.55f, 0});
+    SceneObject* ball = p.ball("Ball", {5, 5, 0});
+    auto* settings = p.make("Settings", {})->add<physics::PhysicsSettings>();
+    settings->gravity = {0, 2};
+    settings->allow_sleeping = false;
+    settings->set_enabled(false);
+    settings->set_enabled(true);
+    p.steps(150);
+    EXPECT_NEAR(crate->position().y, 0.6f, 0.02f);
+    EXPECT_TRUE(crate->get<Body>()->is_awake());
+    EXPECT_GT(ball->position().y, 5);
+    settings->set_enabled(false); // back to the world's defaults
+    p.steps(150);
+    EXPECT_LT(ball->position().y, 5);
+    EXPECT_NEAR(crate->position().y, 0.5f, 0.02f);
+    EXPECT_FALSE(crate->get<Body>()->is_awake());
+}
+
 TEST_F(Bodies, NoStepsWhileTimeIsStopped) {
     SceneObject* ball = p.ball("Ball", {0, 5, 0});
     p.w.engine.set_time_scale(0);

@@ -59,8 +59,8 @@ TEST_F(Contacts, TriggerEnterReachesBothSidesAndPushesNothing) {
     auto* zl = zone->add<ContactLog>();
     auto* bl = ball->add<ContactLog>();
     p.steps(60);
-    EXPECT_EQ(zl->events,
-              (std::vector<std::string>{"trigger Ball @" + std::to_string(frames_of(*zl, "trigger").at(0))}));
+    EXPECT_EQ(zl->events, (std::vector<std::string>{std::string("trigger Ball @") +
+                                                    std::to_string(frames_of(*zl, "trigger").at(0))}));
     ASSERT_EQ(bl->count("trigger"), 1);
     EXPECT_EQ(bl->events.front().substr(0, 12), "trigger Zone");
     EXPECT_EQ(bl->count("begin") + bl->count("continue") + bl->count("end"), 0);
@@ -93,22 +93,22 @@ TEST(ContactEnds, DestroyingDisablingOrDeactivatingAColliderEndsItsContacts) {
         test::PhysicsWorld q;
         SceneObject* pin = q.ground({0, -0.5f, 0}, {4, 1});
         pin->name = "Pin";
-        auto* pl = pin->add<ContactLog>();
+        Handle<ContactLog> pl = pin->add<ContactLog>(); // gone with a destroyed pin
         SceneObject* ball = q.ball("Ball", {0, 0.7f, 0});
         auto* bl = ball->add<ContactLog>();
         q.steps(20);
         ASSERT_EQ(bl->count("begin"), 1);
         act(q.w.engine, *pin);
         q.steps(1);
-        const int pin_hooks = static_cast<int>(pl->events.size());
+        const std::size_t pin_hooks = pl ? pl->events.size() : 0;
         EXPECT_EQ(bl->count("end"), 1);
         EXPECT_EQ(bl->events.back().substr(0, 7), "end Pin");
         const float y = ball->position().y;
         q.steps(10);
         EXPECT_LT(ball->position().y, y - 0.1f);
         EXPECT_EQ(bl->count("end"), 1);
-        if (name != "destroy object") {
-            EXPECT_EQ(static_cast<int>(pl->events.size()), pin_hooks);
+        if (pl) {
+            EXPECT_EQ(pl->events.size(), pin_hooks); // a disabled or inactive pin hears nothing more
         }
     }
 }

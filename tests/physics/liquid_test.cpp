@@ -53,6 +53,24 @@ TEST_F(Liquid, ASpawnerEmitsAlongItsUpAxisRoundAfterRoundUntilStopped) {
     EXPECT_EQ(s->live_count(), 17);
 }
 
+TEST_F(Liquid, ASpawnedCopyOfASpawnerStartsWithoutTheOriginalsParticles) {
+    LiquidSpawner* s = nozzle({0, 0, 0});
+    s->gravity_scale = 0;
+    s->Spawn(3);
+    s->stop_loop = true;
+    p.steps(5);
+    ASSERT_EQ(s->live_count(), 3);
+    SceneObject* copy = p.w.engine.spawn(s->object());
+    auto* twin = copy->get<LiquidSpawner>();
+    EXPECT_EQ(twin->particles().size(), 0u);
+    EXPECT_EQ(twin->rate, s->rate);
+    twin->Spawn(2);
+    twin->stop_loop = true;
+    p.steps(5);
+    EXPECT_EQ(twin->live_count(), 2);
+    EXPECT_EQ(s->live_count(), 3);
+}
+
 TEST_F(Liquid, APoolEmitsItsCountAtStartAndTheCapHoldsEveryEmission) {
     LiquidSpawner* pool = nozzle({0, 0, 0});
     pool->is_pool = true;
@@ -84,6 +102,28 @@ TEST_F(Liquid, ParticlesPileUpOnEachOtherInAContainer) {
         top = std::max(top, h->position().y);
     }
     EXPECT_GT(top, -1 + 2.5f * pool->particle_radius); // more than one layer: they rest on one another
+}
+
+TEST_F(Liquid, ASettledLiquidSleepsAsOneAndWakesWhenTouched) {
+    SceneObject* glass = p.make("Glass", {0, -1, 0});
+    glass->add<EdgeCollider>()->points = {{-0.6f, 1}, {-0.6f, 0}, {0.6f, 0}, {0.6f, 1}};
+    LiquidSpawner* pool = nozzle({0, -0.8f, 0});
+    pool->is_pool = true;
+    pool->default_count = 40;
+    pool->width = 1;
+    pool->speed = 0;
+    const auto awake = [&] {
+        int n = 0;
+        for (auto& h : pool->particles())
+            n += h->get<Body>()->is_awake();
+        return n;
+    };
+    p.steps(250);
+    ASSERT_EQ(awake(), 0);
+    SceneObject* stone = p.ball("Stone", {0, 0.5f, 0}, 0.15f);
+    p.steps(20);
+    EXPECT_GT(awake(), 20);
+    EXPECT_LT(stone->position().y, 0.1f); // landed in the liquid
 }
 
 TEST_F(Liquid, ADrainHearsParticlesAndSendsThemBackToThePool) {

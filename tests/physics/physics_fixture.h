@@ -20,7 +20,9 @@ public:
     void on_collision_continue(const Contact& c) override { note("continue", c); }
     void on_collision_end(const Contact& c) override { note("end", c); }
     void on_trigger_enter(const Contact& c) override { note("trigger", c); }
-    void on_press() override { events.push_back("press @" + std::to_string(engine().time.frame)); }
+    void on_press() override {
+        events.push_back(std::string("press @") + std::to_string(engine().time.frame));
+    }
     int count(const std::string& hook) const;
     static void describe(Describer<ContactLog>&) {}
 

@@ -1,0 +1,50 @@
+#include "ads/GameFreeze.h"
+
+#include "audio/audio.h"
+#include "core/engine.h"
+
+namespace by::game {
+namespace {
+
+struct State {
+    const Engine* engine = nullptr; // holds belong to one engine: a new run starts unfrozen
+    unsigned holders = 0;
+};
+
+State& state() {
+    static State s;
+    if (s.engine != &engine()) s = State{&engine(), 0};
+    return s;
+}
+
+unsigned bit(GameFreeze::Holder h) {
+    return 1u << static_cast<unsigned>(h);
+}
+
+void apply() {
+    const unsigned holders = state().holders;
+    engine().set_time_scale(holders ? 0.0 : 1.0);
+    audio::set_paused((holders & bit(GameFreeze::Holder::Advert)) != 0);
+}
+
+} // namespace
+
+void GameFreeze::hold(Holder holder) {
+    state().holders |= bit(holder);
+    apply();
+}
+
+void GameFreeze::release(Holder holder) {
+    state().holders &= ~bit(holder);
+    apply();
+}
+
+bool GameFreeze::held(Holder holder) {
+    return (state().holders & bit(holder)) != 0;
+}
+
+bool GameFreeze::frozen() {
+    return state().holders != 0;
+}
+
+} // namespace by::game

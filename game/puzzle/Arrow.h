@@ -1,0 +1,12 @@
+#pragma once
+// Marks an arrow of a path for authors; the arrow's behaviour is its Arrow_Mover.
+#include "core/engine.h"
+
+namespace by::game {
+
+class Arrow : public Component {
+public:
+    static void describe(Describer<Arrow>&) {}
+};
+
+} // namespace by::game

@@ -1,0 +1,30 @@
+#include "puzzle/Cannon_Controller.h"
+
+#include "puzzle/Pieces.h"
+
+#include "anim/animation_controller.h"
+
+namespace by::game {
+
+void Cannon_Controller::on_frame() {
+    if (Time_ > period) {
+        Time_ = 0;
+        if (auto* anim = object().get<anim::AnimationController>()) anim->play("Cannon", 0, -1);
+    } else {
+        Time_ += static_cast<float>(engine().time.delta);
+    }
+}
+
+void Cannon_Controller::Shoot() {
+    if (!Spawn_Point) return;
+    pieces::spawn_effect(Missile, Spawn_Point->position(), object());
+}
+
+void Cannon_Controller::describe(Describer<Cannon_Controller>& d) {
+    d.field("Missile", &Cannon_Controller::Missile)
+        .field("Time_", &Cannon_Controller::Time_)
+        .field("Spawn_Point", &Cannon_Controller::Spawn_Point)
+        .op("Shoot", &Cannon_Controller::Shoot);
+}
+
+} // namespace by::game

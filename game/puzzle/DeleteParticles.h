@@ -1,0 +1,13 @@
+#pragma once
+// A drain: every drop of the liquid that touches it leaves the liquid.
+#include "core/engine.h"
+
+namespace by::game {
+
+class DeleteParticles : public Component {
+public:
+    void on_collision_begin(const Contact& contact) override;
+    static void describe(Describer<DeleteParticles>&) {}
+};
+
+} // namespace by::game

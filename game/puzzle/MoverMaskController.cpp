@@ -1,0 +1,27 @@
+#include "puzzle/MoverMaskController.h"
+
+#include "puzzle/Boran_Pin.h"
+#include "puzzle/Outcome.h"
+
+namespace by::game {
+
+void MoverMaskController::SplashActivate() {
+    if (isFinished) return;
+    isFinished = true;
+    if (splashParticle) splashParticle->set_active(true);
+    outcome::level_advance();
+    if (Boran_Pin) Boran_Pin->Complete_It();
+}
+
+void MoverMaskController::describe_state(nlohmann::ordered_json& out) const {
+    out["isFinished"] = isFinished;
+}
+
+void MoverMaskController::describe(Describer<MoverMaskController>& d) {
+    d.field("Boran_Pin", &MoverMaskController::Boran_Pin)
+        .field("splashParticle", &MoverMaskController::splashParticle)
+        .field("isFinished", &MoverMaskController::isFinished)
+        .op("SplashActivate", &MoverMaskController::SplashActivate);
+}
+
+} // namespace by::game

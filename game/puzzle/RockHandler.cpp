@@ -1,0 +1,30 @@
+#include "puzzle/RockHandler.h"
+
+#include "puzzle/Boran_Pin.h"
+#include "puzzle/Outcome.h"
+
+namespace by::game {
+
+void RockHandler::on_trigger_enter(const Contact& contact) {
+    if (!contact.other || DoOnce) return;
+    game::Boran_Pin* boran = Boran_Pin.get();
+    if (!boran || boran->Untouchable || boran->isFinished) return;
+    if (contact.other->tag == "FailTrigger") {
+        DoOnce = true;
+        boran->Fail_It();
+    } else if (contact.other->tag == "CompleteTrigger") {
+        outcome::level_advance();
+        boran->Complete_It();
+        DoOnce = true;
+    }
+}
+
+void RockHandler::describe_state(nlohmann::ordered_json& out) const {
+    out["DoOnce"] = DoOnce;
+}
+
+void RockHandler::describe(Describer<RockHandler>& d) {
+    d.field("Boran_Pin", &RockHandler::Boran_Pin).field("DoOnce", &RockHandler::DoOnce);
+}
+
+} // namespace by::game

@@ -1,0 +1,19 @@
+#include "settings/register_settings.h"
+
+#include "settings/Camera_Settings.h"
+#include "settings/UI_Manager.h"
+
+#include "core/registry.h"
+
+namespace by::game {
+
+void register_settings_types() {
+    EnumNames::add<Camera_Settings::Camera_Type>(
+        {{"Ortographic", Camera_Settings::Camera_Type::Ortographic},
+         {"Perspective", Camera_Settings::Camera_Type::Perspective}});
+    auto& r = Registry::get();
+    r.add<UI_Manager>("UI_Manager");
+    r.add<Camera_Settings>("Camera_Settings");
+}
+
+} // namespace by::game

@@ -1,0 +1,11 @@
+#include "attribution.h"
+
+#include "core/trace.h"
+
+namespace by::sdk::attribution {
+
+void track_event(const std::string& token) {
+    if (trace::enabled()) trace::emit("track", {{"token", token}});
+}
+
+} // namespace by::sdk::attribution
