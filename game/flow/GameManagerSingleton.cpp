@@ -16,6 +16,12 @@ void GameManagerSingleton::Reset() {
     Wrong_State = false;
 }
 
+void GameManagerSingleton::WipeProgress() {
+    by::store::current().delete_all();
+    StageIndex = 2;
+    if (GameManagerSingleton* gm = Instance()) gm->Reset_Revive();
+}
+
 void GameManagerSingleton::Reset_Revive() {
     CompleteState = false;
     Correct_State = false;

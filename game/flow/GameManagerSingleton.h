@@ -28,6 +28,9 @@ public:
 
     void Reset();
     void Reset_Revive();
+    // The wipe after the last chapter: every stored key goes, and the counter and flags of the chapter
+    // just finished go with them, so nothing of it shows over the fresh start.
+    static void WipeProgress();
 
     void on_create() override;
     void on_disable() override;

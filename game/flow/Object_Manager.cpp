@@ -152,7 +152,7 @@ void Object_Manager::OpenLevelMap() {
     Orv_GameHandler* h = Orv_GameHandler::get();
     if (!h) return;
     if (game_finished()) {
-        by::store::current().delete_all();
+        GameManagerSingleton::WipeProgress();
         engine().load_scene(engine().active_build_index());
         return;
     }

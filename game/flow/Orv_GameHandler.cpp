@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "audio/SoundManager.h"
 #include "flow/CloudManager.h"
+#include "flow/GameManagerSingleton.h"
 #include "flow/Object_Manager.h"
 #include "flow/PanelVideoHandler.h"
 #include "flow/app_settings.h"
@@ -53,12 +54,12 @@ void Orv_GameHandler::on_create() {
 }
 
 void Orv_GameHandler::on_quit() {
-    if (game_finished()) by::store::current().delete_all();
+    if (game_finished()) GameManagerSingleton::WipeProgress();
 }
 
 bool Orv_GameHandler::wipe_if_finished() {
     if (!game_finished()) return false;
-    by::store::current().delete_all();
+    GameManagerSingleton::WipeProgress();
     engine().load_scene(engine().active_build_index());
     return true;
 }

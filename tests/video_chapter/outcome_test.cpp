@@ -143,10 +143,12 @@ TEST(Continue, AfterTheLastChapterTheStoreIsWipedAndTheMainMenuShows) {
         tap(w, c.trophies == 0 ? "/MainSceneCanvas/MenuButton"
                                : "/MainSceneCanvas/VideoCompletedPanel/Frame/ContinueButton");
         EXPECT_EQ(w.events("delete_all").size(), 1u);
-        w.frames(2);
+        w.frames(3);
         ASSERT_EQ(w.events("scene").size(), 1u);
         EXPECT_TRUE(w.at("/MenuScene").active_self());
         EXPECT_TRUE(w.at("/MainSceneCanvas/PlayButton").active_self());
+        // The finished chapter's complete panel does not come back over the fresh main menu.
+        EXPECT_FALSE(w.at("/MainSceneCanvas/VideoCompletedPanel").active_self());
         EXPECT_EQ(by::store::current().get_int("tropyLevel"), 0);
         EXPECT_FALSE(by::store::current().has_key("tropyLevel"));
     }
