@@ -20,7 +20,22 @@ void PipeManager::on_start() {
 }
 
 void PipeManager::on_frame() {
+    if (!looked_at_start_) unsolve_if_solved_at_start();
     if (!pipePuzzleFinished) CheckTotalCorrect();
+}
+
+void PipeManager::unsolve_if_solved_at_start() {
+    looked_at_start_ = true;
+    PipeHandler* last = nullptr;
+    for (const Handle<SceneObject>& pipe : Pipes) {
+        auto* piece = pipe ? pipe->get<PipeHandler>() : nullptr;
+        if (!piece || !piece->isPlaced) return;
+        last = piece;
+    }
+    if (!last) return; // an empty board is simply finished
+    // A quarter turn is never in place: a pipe's two correct angles are half a turn apart.
+    last->object().set_rotation(last->object().rotation() + 90);
+    last->CheckPlace();
 }
 
 void PipeManager::CheckTotalCorrect() {

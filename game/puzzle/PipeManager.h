@@ -27,6 +27,11 @@ public:
     void on_frame() override;
     void describe_state(nlohmann::ordered_json& out) const override;
     static void describe(Describer<PipeManager>& d);
+
+private:
+    // Random start angles can all land in place; the player gets a board to solve, not a free win.
+    void unsolve_if_solved_at_start();
+    bool looked_at_start_ = false;
 };
 
 } // namespace by::game

@@ -102,6 +102,37 @@ TEST(Pipes, ATapTurnsAQuarterInHalfASecondIgnoresTapsMeanwhileAndTheFinishedBoar
     EXPECT_EQ(advances(), "1/1");
 }
 
+TEST(Pipes, ABoardThatStartsSolvedIsTurnedOutOfPlaceAndWaitsForThePlayer) {
+    // One pipe with two correct angles: about every other seed starts it in place.
+    int started_solved = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        World w;
+        random().seed(seed);
+        Fixture f = show_fixture(w, "Pipes", [](SceneObject& root) {
+            SceneObject* holder = root.find_child("PipesHolder");
+            while (holder->child_count() > 1)
+                holder->child(1)->set_parent(&root);
+        });
+        w.seconds(1.0);
+        auto& manager = f.get<game::PipeManager>("PipeManager");
+        EXPECT_FALSE(manager.pipePuzzleFinished);
+        EXPECT_FALSE(f.at("MoverMask").active_self());
+        EXPECT_EQ(advances(), "0/0");
+        // The pipe reports its angle whenever it is turned: with no tap, only the start's quarter turn.
+        for (const auto& e : w.events("log"))
+            if (e["text"].get<std::string>().find_first_not_of("-0123456789.") == std::string::npos) {
+                ++started_solved;
+                break;
+            }
+        tap(w, f.path + "/PipesHolder/PipeA");
+        w.seconds(0.6);
+        EXPECT_TRUE(manager.pipePuzzleFinished) << "one quarter turn from a wrong angle is a correct one";
+    }
+    EXPECT_GT(started_solved, 0);
+    EXPECT_LT(started_solved, 12);
+}
+
 TEST(Pipes, AnEmptyBoardIsFinishedOnItsFirstFrame) {
     World w;
     Fixture f = show_fixture(w, "Pipes", [](SceneObject& root) {
