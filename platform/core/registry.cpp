@@ -3,6 +3,7 @@
 #include "log.h"
 
 #include <cmath>
+#include <limits>
 
 namespace by {
 
@@ -113,7 +114,11 @@ void expected(const std::string& what, const Json& got, const std::string& where
 
 float read_float(const Json& j, const std::string& where) {
     if (!j.is_number()) expected("a number", j, where);
-    return j.get<float>();
+    // 1e39 is a number to JSON but infinite as a float: refuse it rather than run on infinities.
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        expected("a number no larger than 3.4e38", j, where);
+    return static_cast<float>(d);
 }
 
 void FieldCodec<Vec2>::load(Vec2& out, const Json& j, LoadContext&, const std::string& where) {
