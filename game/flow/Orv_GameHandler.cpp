@@ -42,11 +42,11 @@ bool game_finished() {
 
 void Orv_GameHandler::on_create() {
     instance = this;
+    // A first run starts with both switches on; a later one keeps the player's choice.
     auto& store = by::store::current();
-    store.set_string("Sound_State", "On");
-    store.set_string("Vibration_State", "On");
-    // Stored "On" is audible: a switch turned off before a reload of the scene must not stay silent.
-    audio::set_volume(1.0f);
+    for (const char* key : {"Sound_State", "Vibration_State"})
+        if (const std::string v = store.get_string(key); v != "On" && v != "Off") store.set_string(key, "On");
+    audio::set_volume(store.get_string("Sound_State") == "On" ? 1.0f : 0.0f);
     app::set_target_frame_rate(60);
     app::set_screen_never_sleeps();
     AdsManager::read_unit_ids();
@@ -74,7 +74,9 @@ void Orv_GameHandler::start_cloud() {
     if (auto* cloud = CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
 }
 
+// The room's title goes with it, whichever switch leaves it.
 void Orv_GameHandler::close_trophy_room() {
+    off(ThropiesTextLogo);
     TrophyManager->CloseThropyMenu();
 }
 
@@ -91,6 +93,8 @@ void Orv_GameHandler::Switch_Scene() {
     SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
     SoundManager::StopSound(Sound::Chapter_Menu_Panel_Background_Sound);
     off(GameTextLogo);
+    off(ThropiesTextLogo);
+    MakeTickInActive();
     if (store.get_int("activatedTropy") == 0) {
         start_routine(SwitchTo_LevelMenu(0.8f, true));
         off(TopBar);
@@ -149,6 +153,7 @@ Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
     off(LevelsButton);
     off(BuildingButton);
     on(MenuButton);
+    MakeTickInActive();
     close_trophy_room();
 }
 
@@ -157,24 +162,8 @@ void Orv_GameHandler::SwitchLevelMenuFromMainMenu() {
 }
 
 void Orv_GameHandler::Switch_To_MainMenu() {
-    gameState = GameState::Menu;
-    main_camera_on();
     off(CloudEffectPanel);
-    off(TopBar);
-    off(PuzzleScene);
-    on(SettingsButton);
-    on(GameTextLogo);
-    off(ThropiesTextLogo);
-    on(MenuScene);
-    off(VideoGameScene);
-    off(LevelMenu);
-    off(MapMenu);
-    on(PlayButton);
-    on(ThropyButton);
-    on(BuildingButton);
-    on(LevelsButton);
-    off(MenuButton);
-    close_trophy_room();
+    main_menu_steps();
 }
 
 void Orv_GameHandler::main_menu_steps() {
@@ -194,6 +183,7 @@ void Orv_GameHandler::main_menu_steps() {
     on(BuildingButton);
     on(LevelsButton);
     off(MenuButton);
+    MakeTickInActive();
     close_trophy_room();
 }
 
@@ -219,6 +209,7 @@ void Orv_GameHandler::Switch_To_MainMenu_or_CurrentMenu() {
         off(BuildingButton);
         off(LevelsButton);
         off(MenuButton);
+        MakeTickInActive();
         close_trophy_room();
         return;
     case GameState::Video:
@@ -240,6 +231,7 @@ void Orv_GameHandler::Switch_To_MainMenu_or_CurrentMenu() {
         off(BuildingButton);
         off(LevelsButton);
         off(MenuButton);
+        MakeTickInActive();
         close_trophy_room();
         return;
     case GameState::LevelMap:
@@ -262,6 +254,14 @@ void Orv_GameHandler::Switch_To_MainMenu_or_CurrentMenu() {
 
 void Orv_GameHandler::Switch_To_TropyMenu() {
     if (gameState != GameState::Puzzle && gameState != GameState::Video) gameState = GameState::Thropy;
+    // The room lives in the menu area, drawn by the main camera: from the building map or a running
+    // chapter the screen before must make way, or only the interface would show.
+    main_camera_on();
+    on(MenuScene);
+    off(PuzzleScene);
+    off(VideoGameScene);
+    off(TopBar);
+    MakeTickInActive();
     off(SettingsButton);
     off(GameTextLogo);
     off(LevelMenu);
@@ -280,6 +280,7 @@ void Orv_GameHandler::Switch_To_Building_Menu() {
     on(MenuScene);
     // Menu, Puzzle and Video stay, so that the back switch returns there.
     if (static_cast<int>(gameState) >= static_cast<int>(GameState::Thropy)) gameState = GameState::Building;
+    off(TopBar);
     off(SettingsButton);
     off(GameTextLogo);
     on(MapMenu);
@@ -310,9 +311,7 @@ Routine Orv_GameHandler::WaitForBuildingMenu() {
     Switch_To_Building_Menu();
 }
 
-void Orv_GameHandler::RestartPuzzle() {
-    engine().load_scene(engine().active_build_index());
-}
+// Retry and leave differ only in the "failedPuzzle" their caller writes first.
 void Orv_GameHandler::RestartGame() {
     engine().load_scene(engine().active_build_index());
 }
@@ -381,7 +380,7 @@ void Orv_GameHandler::describe(Describer<Orv_GameHandler>& d) {
         .op("Switch_To_Building_Menu", &H::Switch_To_Building_Menu)
         .op("OnButtonClickSwitchBuildingMenu", &H::OnButtonClickSwitchBuildingMenu)
         .op("SwitchLevelMenuFromMainMenu", &H::SwitchLevelMenuFromMainMenu)
-        .op("RestartPuzzle", &H::RestartPuzzle)
+        .op("RestartPuzzle", &H::RestartGame)
         .op("RestartGame", &H::RestartGame)
         .op("ShowTick", &H::ShowTick)
         .op("HideTick", &H::HideTick)

@@ -75,7 +75,7 @@ public:
     void SwitchLevelMenuFromMainMenu();
     // Other screens run this on their own component: `owner.start_routine(handler.SwitchTo_LevelMenu(..))`.
     Routine SwitchTo_LevelMenu(float time, bool isLevelup);
-    void RestartPuzzle();
+    // Reloads the game scene; content may also name it `RestartPuzzle`.
     void RestartGame();
     void ShowTick();
     void HideTick();

@@ -44,7 +44,7 @@ void Orv_BuildingMapManager::ShowAchievedTropies() {
 }
 
 void Orv_BuildingMapManager::on_frame() {
-    if (input::key_went_down("3") && stored_level() < count() && !claim_.running) {
+    if (input::dev_key_went_down("3") && stored_level() < count() && !claim_.running) {
         if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_Building_Menu();
         start_claim();
     }

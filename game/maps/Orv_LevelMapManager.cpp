@@ -107,7 +107,7 @@ void Orv_LevelMapManager::move_indicator(float to, double seconds, bool one_leve
 }
 
 void Orv_LevelMapManager::on_frame() {
-    if (input::key_went_down("2") && stored_level() < static_cast<int>(levels.size()) - 1) {
+    if (input::dev_key_went_down("2") && stored_level() < static_cast<int>(levels.size()) - 1) {
         if (Orv_GameHandler* h = Orv_GameHandler::get()) start_routine(h->SwitchTo_LevelMenu(1.0f, true));
         LevelUp_MoveAnotherLevel();
     }

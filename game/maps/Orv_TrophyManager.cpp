@@ -47,7 +47,7 @@ void Orv_TrophyManager::ShowAchievedTropies() {
 }
 
 void Orv_TrophyManager::on_frame() {
-    const bool requested = input::key_went_down("1") || achievedTropy;
+    const bool requested = input::dev_key_went_down("1") || achievedTropy;
     if (requested && stored_level() < count()) {
         achievedTropy = false;
         if (claim_.running) return;

@@ -79,7 +79,7 @@ void Pin_Level_Manager::Complete() {
 void Pin_Level_Manager::Fail() {
     by::store::current().set_string("failedPuzzle", "true");
     destroy_rock();
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->RestartPuzzle();
+    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->RestartGame();
 }
 
 void Pin_Level_Manager::GoMainMenu() {

@@ -25,6 +25,8 @@ struct State {
     std::optional<int> primary; // the touch driving the pointer
     float wheel = 0;
     std::set<std::string> keys_held, keys_down, keys_up;
+    bool dev_keys = false;
+    bool world_held = false;
 };
 
 State& state() {
@@ -121,22 +123,23 @@ void reset() {
 }
 
 bool pointer_went_down() {
-    return state().went_down;
+    return state().went_down && !state().world_held;
 }
 bool pointer_held() {
-    return state().held;
+    return state().held && !state().world_held;
 }
 bool pointer_went_up() {
-    return state().went_up;
+    return state().went_up && !state().world_held;
 }
 Vec2 pointer_position() {
     return state().position;
 }
 const std::vector<Touch>& touches() {
-    return state().touches;
+    static const std::vector<Touch> none;
+    return state().world_held ? none : state().touches;
 }
 float axis(const std::string& name) {
-    return name == "Mouse ScrollWheel" ? state().wheel : 0.0f;
+    return name == "Mouse ScrollWheel" && !state().world_held ? state().wheel : 0.0f;
 }
 bool key_went_down(const std::string& name) {
     return state().keys_down.count(name) > 0;
@@ -146,6 +149,23 @@ bool key_held(const std::string& name) {
 }
 bool key_went_up(const std::string& name) {
     return state().keys_up.count(name) > 0;
+}
+
+void set_dev_keys(bool on) {
+    state().dev_keys = on;
+}
+bool dev_keys() {
+    return state().dev_keys;
+}
+bool dev_key_went_down(const std::string& name) {
+    return state().dev_keys && !state().world_held && key_went_down(name);
+}
+
+void hold_world_input(bool held) {
+    state().world_held = held;
+}
+bool world_input_held() {
+    return state().world_held;
 }
 
 void InputSystem::latch_input() {

@@ -41,6 +41,7 @@ void key_up(const std::string& name);
 void reset();
 
 // ---- Queries (this frame's input) ---------------------------------------------------------------------
+// While the world's input is held back (see below) the pointer, touch and wheel queries read as idle.
 bool pointer_went_down();
 bool pointer_held();
 bool pointer_went_up();
@@ -60,6 +61,17 @@ float axis(const std::string& name);
 bool key_went_down(const std::string& name);
 bool key_held(const std::string& name);
 bool key_went_up(const std::string& name);
+
+// The digit keys that hand out progress are for development and tests: they read as never pressed unless
+// the run enables them (`--dev-keys`). Off after reset().
+void set_dev_keys(bool on);
+bool dev_keys();
+bool dev_key_went_down(const std::string& name);
+
+// A paused game takes no input but its panel's: buttons still click, while pointer, touch and wheel
+// queries read as idle and presses reach nothing in the world. Held back until released; off after reset().
+void hold_world_input(bool held);
+bool world_input_held();
 
 class InputSystem : public System {
 public:

@@ -50,6 +50,7 @@ void pointer_down_at(Vec2 p) {
         return;
     }
     ui::set_selected(nullptr);
+    if (world_input_held()) return;
     if (SceneObject* o = world_hit(p)) press_world(*o);
 }
 

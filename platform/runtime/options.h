@@ -22,6 +22,7 @@ struct Options {
     bool ads_fill = true;
     double ad_seconds = 3.0;
     std::string scene;
+    bool dev_keys = false; // the digit keys that hand out progress
     // `boranyelli store ...`
     bool store_command = false;
     std::vector<std::string> store_args;

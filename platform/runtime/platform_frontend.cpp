@@ -28,6 +28,7 @@ public:
                                                              : render::BackendKind::window,
                                             {options.width, options.height}}) {
         input::reset();
+        input::set_dev_keys(options.dev_keys);
         sdk::ads::set_fill(options.ads_fill);
         sdk::ads::set_advert_seconds(options.ad_seconds);
         // Frame phases run in the order systems were added: the ad SDK, input, animations, then tweens

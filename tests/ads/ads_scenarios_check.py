@@ -120,7 +120,7 @@ with tempfile.TemporaryDirectory() as work:
         t0, t1 = (float(n[5:-4]) for n in names[:2])
         check(abs(t1 - t0 - 1.0) < 0.05, f"the first two are {t1 - t0} s apart")
 
-# The switches: presses toggle and show; a relaunch shows both on and audible.
+# The switches: a first run shows both on; the player's off survives a relaunch, silent from its start.
 with tempfile.TemporaryDirectory() as work:
     runs = [play(work, "switches.scenario", "--scene", "GameScene", trace=f"t{i}.jsonl") for i in (1, 2)]
 
@@ -129,16 +129,17 @@ with tempfile.TemporaryDirectory() as work:
         base = "/MainSceneCanvas/SettingsPanel/Frame/" + name
         return "On" if on[base + "/OnImage"] and not on[base + "/OffImage"] else "Off"
 
-    for i, ev in enumerate(runs):
+    # Per run: the state shown and stored on opening, after the two presses, the volumes and the clicks.
+    expected = [("On", "Off", [0], 0), ("Off", "On", [0, 1], 2)]
+    for i, (ev, (before, after, volumes, clicks)) in enumerate(zip(runs, expected)):
         dumps = [e for e in ev if e["ev"] == "dump"]
-        check(shown(dumps[0], "SoundSwitch") == "On" and shown(dumps[0], "VibrationSwitch") == "On",
-              f"run {i + 1}: opening shows {shown(dumps[0], 'SoundSwitch')}/{shown(dumps[0], 'VibrationSwitch')}")
-        check(dumps[1]["store"]["Sound_State"] == "On" and dumps[1]["store"]["Vibration_State"] == "Off",
-              f"run {i + 1}: stored {dumps[1]['store']}")
-        check(shown(dumps[1], "VibrationSwitch") == "Off", f"run {i + 1}: vibration shows on after its press")
-        check([e["value"] for e in ev if e["ev"] == "volume"] == [0, 1], f"run {i + 1}: volumes")
-        clicks = [e for e in ev if e["ev"] == "audio" and e["op"] == "one_shot"]
-        check(len(clicks) == 1, f"run {i + 1}: {len(clicks)} clicks")
+        for dump, state in ((dumps[0], before), (dumps[1], after)):
+            for name, key in (("SoundSwitch", "Sound_State"), ("VibrationSwitch", "Vibration_State")):
+                check(shown(dump, name) == state and dump["store"][key] == state,
+                      f"run {i + 1}: {name} shows {shown(dump, name)}, stored {dump['store'][key]}, not {state}")
+        check([e["value"] for e in ev if e["ev"] == "volume"] == volumes, f"run {i + 1}: volumes")
+        one_shots = [e for e in ev if e["ev"] == "audio" and e["op"] == "one_shot"]
+        check(len(one_shots) == clicks, f"run {i + 1}: {len(one_shots)} clicks")
         opening = [e for e in ev if e["ev"] == "set" and e["f"] > dumps[0]["f"] - 3 and e["f"] <= dumps[0]["f"]]
         check(not opening, f"run {i + 1}: opening the settings wrote {opening}")
 

@@ -103,8 +103,8 @@ TEST(Switches, PressesToggleAndTheClickComesWithOnAfterTheVolume) {
     }
 }
 
-// A relaunch forces both switches on again, as the handler does at every creation, and on is audible.
-TEST(Switches, ARelaunchShowsBothOnAndAudible) {
+// A relaunch keeps the player's choice: both off stay off, and off is silent from the first frame.
+TEST(Switches, ARelaunchKeepsBothOffAndSilent) {
     AdWorld w;
     w.open_game();
     open_settings(w);
@@ -113,11 +113,12 @@ TEST(Switches, ARelaunchShowsBothOnAndAudible) {
     ASSERT_EQ(audio::volume(), 0.0f);
     game::Orv_GameHandler::get()->RestartGame();
     w.frames(3);
-    EXPECT_EQ(by::store::current().get_string("Sound_State"), "On");
-    EXPECT_EQ(audio::volume(), 1.0f);
+    EXPECT_EQ(by::store::current().get_string("Sound_State"), "Off");
+    EXPECT_EQ(by::store::current().get_string("Vibration_State"), "Off");
+    EXPECT_EQ(audio::volume(), 0.0f);
     open_settings(w);
-    EXPECT_TRUE(shows_on(w, "SoundSwitch"));
-    EXPECT_TRUE(shows_on(w, "VibrationSwitch"));
+    EXPECT_FALSE(shows_on(w, "SoundSwitch"));
+    EXPECT_FALSE(shows_on(w, "VibrationSwitch"));
 }
 
 // A switch of another name is inert; one without an audio source two levels up says so once and still

@@ -7,6 +7,7 @@
 #include "flow/app_settings.h"
 #include "maps/Orv_TrophyManager.h"
 
+#include "audio/audio.h"
 #include "input/input.h"
 #include "sdk/ads.h"
 #include "sdk/showhide.h"
@@ -113,29 +114,39 @@ TEST(Wipe, AtQuitEveryKeyGoesOnlyAfterTheLastChapter) {
     }
 }
 
-TEST(Creation, EveryCreationOfTheHandlerForcesTheSwitchesOnAndShowsTheBanner) {
+TEST(Creation, TheHandlerShowsTheBannerAndKeepsThePlayersSwitches) {
     World w;
+    open_game(w);
     auto& store = by::store::current();
-    store.set_string("Sound_State", "Off");
-    store.set_string("Vibration_State", "Off");
-    Orv_GameHandler& h = open_game(w);
-    EXPECT_EQ(store.get_string("Sound_State"), "On");
+    EXPECT_EQ(store.get_string("Sound_State"), "On") << "a first run starts with sound on";
     EXPECT_EQ(store.get_string("Vibration_State"), "On");
+    EXPECT_EQ(audio::volume(), 1.0f);
     EXPECT_EQ(app::settings().target_frame_rate, 60);
     EXPECT_TRUE(app::settings().screen_never_sleeps);
     EXPECT_TRUE(sdk::ads::banner_visible(game::AdsManager::Banner_Ads_adUnitId));
     EXPECT_TRUE(w.has("ad", {{"op", "banner"}, {"format", "banner"}}));
 
-    store.set_string("Sound_State", "Off");
-    store.set_string("Vibration_State", "Off");
-    w.clear();
-    h.RestartGame();
-    w.frames(2);
-    ASSERT_EQ(w.events("scene").size(), 1u);
-    EXPECT_NE(Orv_GameHandler::get(), nullptr);
-    EXPECT_TRUE(w.has("set", {{"key", "Sound_State"}, {"str", "On"}}));
-    EXPECT_TRUE(w.has("set", {{"key", "Vibration_State"}, {"str", "On"}}));
-    EXPECT_TRUE(w.has("ad", {{"op", "banner"}}));
+    // What each stored value becomes at the next creation, and the volume it starts with.
+    struct Case {
+        const char* stored; // nullptr: missing
+        const char* after;
+        float volume;
+    };
+    const Case cases[] = {{"Off", "Off", 0.0f}, {"On", "On", 1.0f}, {nullptr, "On", 1.0f}, {"off", "On", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
+        for (const char* key : {"Sound_State", "Vibration_State"})
+            c.stored ? store.set_string(key, c.stored) : store.delete_key(key);
+        w.clear();
+        Orv_GameHandler::get()->RestartGame();
+        w.frames(2);
+        ASSERT_EQ(w.events("scene").size(), 1u);
+        ASSERT_NE(Orv_GameHandler::get(), nullptr);
+        EXPECT_EQ(store.get_string("Sound_State"), c.after);
+        EXPECT_EQ(store.get_string("Vibration_State"), c.after);
+        EXPECT_EQ(audio::volume(), c.volume);
+        EXPECT_TRUE(w.has("ad", {{"op", "banner"}}));
+    }
 }
 
 TEST(Creation, OnlyTheExactTextTrueRestartsThePuzzleAtTheSceneStart) {

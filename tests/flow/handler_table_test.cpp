@@ -47,25 +47,28 @@ SceneObject& object_of(Orv_GameHandler& h, const std::string& name) {
     return *(h.*fields.at(name));
 }
 
-// Columns A to J; '1' on, '0' off, '.' untouched. "trophy" is the trophy room being closed.
+// Columns A to J; '1' on, '0' off, '.' untouched. "trophy" is the trophy room being closed. Beyond the
+// bare switches, no screen's objects stay over the next: the trophy room's title goes with every switch
+// that does not show the room, the room makes way for itself (camera, menu area, no play area or top
+// bar), and the building map hides a chapter's top bar.
 struct Row {
     const char* object;
     const char* cells;
 };
 const Row table[] = {
     {"CloudEffectPanel", "100.0000.."},
-    {"MainCamera", "....1111.0"},
-    {"MenuScene", ".0011001.1"},
-    {"PuzzleScene", ".01.0100.0"},
-    {"VideoGameScene", ".1000010.0"},
+    {"MainCamera", "....111110"},
+    {"MenuScene", ".001100111"},
+    {"PuzzleScene", ".01.010000"},
+    {"VideoGameScene", ".100001000"},
     {"LevelMenu", ".001000000"},
     {"MapMenu", ".000000001"},
-    {"TopBar", "011.00.0.."},
+    {"TopBar", "011.00.000"},
     {"GroupStage", "010..0...."},
     {"PuzzleCompletedPanel", ".00......."},
     {"VideoCompletedPanel", "......1..."},
     {"GameTextLogo", "0000100100"},
-    {"ThropiesTextLogo", "....0..01."},
+    {"ThropiesTextLogo", "0000000010"},
     {"SettingsButton", "11101..100"},
     {"PlayButton", ".000100100"},
     {"LevelsButton", ".000100100"},
@@ -271,8 +274,12 @@ const Steps level_menu_first_phase = {On("CloudEffectPanel"), Stop(Sound::Main_M
                                       Play(Sound::Cloud_Panel_Switch_Sound)};
 
 Steps switch_scene_steps(Column c) {
-    Steps s = {On("SettingsButton"), Off("CloudEffectPanel"), Stop(Sound::Main_Menu_Scene_Background_Sound),
-               Stop(Sound::Chapter_Menu_Panel_Background_Sound), Off("GameTextLogo")};
+    Steps s = {On("SettingsButton"),
+               Off("CloudEffectPanel"),
+               Stop(Sound::Main_Menu_Scene_Background_Sound),
+               Stop(Sound::Chapter_Menu_Panel_Background_Sound),
+               Off("GameTextLogo"),
+               Off("ThropiesTextLogo")};
     if (c == A) {
         s.insert(s.end(), level_menu_first_phase.begin(), level_menu_first_phase.end());
         s.insert(s.end(), {Off("TopBar"), Off("GroupStage")});
@@ -304,18 +311,20 @@ Steps back_switch_steps(GameState from) {
     const Step stop_chapter_menu = Stop(Sound::Chapter_Menu_Panel_Background_Sound);
     switch (from) {
     case GameState::Puzzle:
-        s.insert(s.end(), {Play(Sound::Puzzle_Completed_Sound), stop_building, stop_chapter_menu,
-                           Off("TopBar"), Off("GroupStage"), Off("CloudEffectPanel"), On("MainCamera"),
-                           On("PuzzleScene"), Off("GameTextLogo"), Off("MenuScene"), Off("VideoGameScene"),
-                           Off("LevelMenu"), Off("MapMenu"), Off("PlayButton"), Off("ThropyButton"),
-                           Off("BuildingButton"), Off("LevelsButton"), Off("MenuButton")});
+        s.insert(s.end(),
+                 {Play(Sound::Puzzle_Completed_Sound), stop_building, stop_chapter_menu, Off("TopBar"),
+                  Off("GroupStage"), Off("CloudEffectPanel"), On("MainCamera"), On("PuzzleScene"),
+                  Off("GameTextLogo"), Off("MenuScene"), Off("VideoGameScene"), Off("LevelMenu"),
+                  Off("MapMenu"), Off("PlayButton"), Off("ThropyButton"), Off("BuildingButton"),
+                  Off("LevelsButton"), Off("MenuButton"), Off("ThropiesTextLogo")});
         return s;
     case GameState::Video:
-        s.insert(s.end(), {Play(Sound::Puzzle_Completed_Sound), Off("CloudEffectPanel"), On("MainCamera"),
-                           stop_building, stop_chapter_menu, Off("PuzzleScene"), Off("GameTextLogo"),
-                           Off("MenuScene"), On("VideoGameScene"), Off("LevelMenu"),
-                           On("VideoCompletedPanel"), Off("MapMenu"), Off("PlayButton"), Off("ThropyButton"),
-                           Off("BuildingButton"), Off("LevelsButton"), Off("MenuButton")});
+        s.insert(s.end(),
+                 {Play(Sound::Puzzle_Completed_Sound), Off("CloudEffectPanel"), On("MainCamera"),
+                  stop_building, stop_chapter_menu, Off("PuzzleScene"), Off("GameTextLogo"), Off("MenuScene"),
+                  On("VideoGameScene"), Off("LevelMenu"), On("VideoCompletedPanel"), Off("MapMenu"),
+                  Off("PlayButton"), Off("ThropyButton"), Off("BuildingButton"), Off("LevelsButton"),
+                  Off("MenuButton"), Off("ThropiesTextLogo")});
         return s;
     case GameState::Thropy:
         s.insert(s.end(), {stop_building, stop_chapter_menu});
@@ -334,11 +343,8 @@ TEST_F(Table, EachSwitchActsInTheOrderOfItsSteps) {
         GameState from;
         Steps steps;
     };
-    const Steps to_main_menu = {
-        On("MainCamera"),      Off("CloudEffectPanel"), Off("TopBar"),           Off("PuzzleScene"),
-        On("SettingsButton"),  On("GameTextLogo"),      Off("ThropiesTextLogo"), On("MenuScene"),
-        Off("VideoGameScene"), Off("LevelMenu"),        Off("MapMenu"),          On("PlayButton"),
-        On("ThropyButton"),    On("BuildingButton"),    On("LevelsButton"),      Off("MenuButton")};
+    Steps to_main_menu = {Off("CloudEffectPanel")};
+    to_main_menu.insert(to_main_menu.end(), main_menu_steps.begin(), main_menu_steps.end());
     const Steps level_menu_second_phase = {Play(Sound::Chapter_Menu_Panel_Background_Sound),
                                            Play(Sound::Activate_New_Chapter_Sound),
                                            On("MenuScene"),
@@ -351,16 +357,18 @@ TEST_F(Table, EachSwitchActsInTheOrderOfItsSteps) {
                                            Off("ThropyButton"),
                                            Off("LevelsButton"),
                                            Off("BuildingButton"),
-                                           On("MenuButton")};
-    const Steps to_trophies = {Off("SettingsButton"), Off("GameTextLogo"),    Off("LevelMenu"),
-                               Off("MapMenu"),        On("ThropiesTextLogo"), Off("PlayButton"),
-                               Off("ThropyButton"),   Off("BuildingButton"),  Off("LevelsButton"),
-                               On("MenuButton")};
-    const Steps to_buildings = {Off("VideoGameScene"), Off("PuzzleScene"),  On("MenuScene"),
-                                Off("SettingsButton"), Off("GameTextLogo"), On("MapMenu"),
-                                Off("MainCamera"),     Off("PlayButton"),   Off("LevelsButton"),
-                                On("MenuButton"),      Off("ThropyButton"), Off("LevelMenu"),
-                                Off("BuildingButton")};
+                                           On("MenuButton"),
+                                           Off("ThropiesTextLogo")};
+    const Steps to_trophies = {On("MainCamera"),       On("MenuScene"),     Off("PuzzleScene"),
+                               Off("VideoGameScene"),  Off("TopBar"),       Off("SettingsButton"),
+                               Off("GameTextLogo"),    Off("LevelMenu"),    Off("MapMenu"),
+                               On("ThropiesTextLogo"), Off("PlayButton"),   Off("ThropyButton"),
+                               Off("BuildingButton"),  Off("LevelsButton"), On("MenuButton")};
+    const Steps to_buildings = {Off("VideoGameScene"), Off("PuzzleScene"),    On("MenuScene"),
+                                Off("TopBar"),         Off("SettingsButton"), Off("GameTextLogo"),
+                                On("MapMenu"),         Off("MainCamera"),     Off("PlayButton"),
+                                Off("LevelsButton"),   On("MenuButton"),      Off("ThropyButton"),
+                                Off("LevelMenu"),      Off("BuildingButton"), Off("ThropiesTextLogo")};
     const std::vector<Case> cases = {
         {"Switch_Scene, level menu first", A, GameState::Menu, switch_scene_steps(A)},
         {"Switch_Scene, video chapter", B, GameState::Menu, switch_scene_steps(B)},

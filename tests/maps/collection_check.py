@@ -30,8 +30,8 @@ def camera_size(dump):
 
 with tempfile.TemporaryDirectory() as work:
     run = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, "store"), "--seed", "1",
-                          "--scene", "GameScene", "--script", scenario, "--trace", "trace.jsonl"], cwd=work,
-                         capture_output=True, text=True, timeout=300)
+                          "--scene", "GameScene", "--dev-keys", "--script", scenario, "--trace", "trace.jsonl"],
+                         cwd=work, capture_output=True, text=True, timeout=300)
     check(run.returncode == 0, f"exit code {run.returncode}: {run.stderr[-2000:]}")
     events = [json.loads(line) for line in open(os.path.join(work, "trace.jsonl"))]
     check(not [e for e in events if e["ev"] == "skip"], "skipped commands")

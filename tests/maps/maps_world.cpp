@@ -43,6 +43,7 @@ Component& component_in(World& w, SceneObject& area) {
 }
 
 void key(World& w, const std::string& name) {
+    input::set_dev_keys(true);
     input::key_down(name);
     w.frames(1);
     input::key_up(name);

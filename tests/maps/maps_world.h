@@ -22,7 +22,7 @@ Vec2 screen_of(const SceneObject& seen_by, Vec3 world);
 // own components run the claims: the claim switches that very area off while it runs.
 Component& component_in(World& w, SceneObject& area);
 
-// Presses one key for one frame.
+// Presses one key for one frame, with the development keys on (as `--dev-keys` has them).
 void key(World& w, const std::string& name);
 
 // The enabled flags of the lock animations of every slot under `parent` (child 0 of each slot).
