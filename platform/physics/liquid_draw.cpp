@@ -16,7 +16,6 @@
 namespace by::physics {
 namespace {
 
-constexpr int cell = 4;       // screen pixels per field cell
 constexpr float level = 0.5f; // where the surface lies in the field
 constexpr float softness = 0.15f;
 

@@ -48,8 +48,10 @@ Result run(const fs::path& dir, const std::string& fault, const std::vector<std:
     std::string cmd = "BORANYELLI_CONTENT=" + shell_quote(BY_CONTENT) + " BY_FAULT=" + shell_quote(fault) +
                       " BY_FAULT_COUNTS=" + shell_quote((dir / "counts").string()) + " " +
                       shell_quote(BY_FAULT_GAME);
-    for (const auto& a : args)
-        cmd += " " + shell_quote(a);
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += shell_quote(a);
+    }
     cmd += " >" + shell_quote((dir / "stdout").string()) + " 2>" + shell_quote((dir / "stderr").string());
     const int status = std::system(cmd.c_str());
     Result r;
