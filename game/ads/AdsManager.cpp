@@ -8,6 +8,7 @@
 #include "video/Video_Generator.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "sdk/ad_network.h"
 #include "video/video_player.h"
 

@@ -6,6 +6,7 @@
 #include "video/Video_Generator.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "sdk/ads.h"
 #include "sdk/attribution.h"
 

@@ -1,6 +1,7 @@
 #include "flow/Panel_Opener.h"
 
 #include "ads/AdsManager.h"
+#include "core/registry.h"
 #include "sdk/ads.h"
 
 #include "audio/SoundManager.h"

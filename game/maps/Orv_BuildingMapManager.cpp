@@ -1,6 +1,7 @@
 #include "maps/Orv_BuildingMapManager.h"
 
 #include "audio/SoundManager.h"
+#include "core/registry.h"
 #include "flow/Orv_GameHandler.h"
 #include "maps/Orv_MapCameraController.h"
 

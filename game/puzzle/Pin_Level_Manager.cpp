@@ -7,6 +7,7 @@
 #include "puzzle/Attempt.h"
 #include "puzzle/Tags.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 #include "ui/text.h"

@@ -5,6 +5,7 @@
 #include "flow/GameManagerSingleton.h"
 #include "flow/Orv_GameHandler.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 
