@@ -1,7 +1,7 @@
 #include "ads/HintManager.h"
 
 #include "ads/AdsManager.h"
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 #include "video/ChoiceManager.h"
 #include "video/Video_Generator.h"
 

@@ -108,7 +108,9 @@ template <class T> class Describer {
 public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
-    template <class M> Describer& field(const std::string& name, M T::*member) {
+    // `C` is `T` or a base of it (a field `T` inherits).
+    template <class M, class C> Describer& field(const std::string& name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
         info_.fields.push_back(
             FieldInfo{name,
                       [member](Component& c, const Json& j, LoadContext& ctx, const std::string& where) {

@@ -2,9 +2,9 @@
 
 #include "ads/AdsManager.h"
 #include "audio/GameAssets.h"
-#include "flow/GameManagerSingleton.h"
-#include "flow/app_settings.h"
 #include "flow/register.h"
+#include "screens/app_settings.h"
+#include "video/GameManagerSingleton.h"
 
 #include "core/random.h"
 #include "core/resources.h"

@@ -2,8 +2,8 @@
 // sequencer moves on (in clip time, at speed 1.25), the stage counter, the keys and the chapter's end.
 #include "chapter.h"
 
-#include "flow/GameManagerSingleton.h"
 #include "flow/Orv_GameHandler.h"
+#include "video/GameManagerSingleton.h"
 
 #include "core/registry.h"
 #include "store/store.h"

@@ -1,4 +1,4 @@
-#include "flow/PanelVideoHandler.h"
+#include "screens/PanelVideoHandler.h"
 
 #include "core/registry.h"
 #include "render/render.h"

@@ -1,4 +1,4 @@
-#include "flow/GameManagerSingleton.h"
+#include "video/GameManagerSingleton.h"
 
 #include "core/registry.h"
 #include "store/store.h"

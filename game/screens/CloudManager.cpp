@@ -1,4 +1,4 @@
-#include "flow/CloudManager.h"
+#include "screens/CloudManager.h"
 
 #include "anim/animation_controller.h"
 #include "core/registry.h"
