@@ -2,12 +2,13 @@
 
 #include "ads/GameFreeze.h"
 #include "ads/HintManager.h"
-#include "flow/Orv_GameHandler.h"
-#include "flow/Panel_Opener.h"
-#include "flow/app_settings.h"
+#include "puzzle/Panel_Opener.h"
+#include "screens/GameScreens.h"
+#include "screens/app_settings.h"
 #include "video/Video_Generator.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "sdk/ad_network.h"
 #include "video/video_player.h"
 
@@ -36,17 +37,6 @@ template <class M> auto bound(Handle<AdsManager> self, M method) {
 }
 
 } // namespace
-
-std::string AdsManager::Rewarded_Ads_adUnitId;
-std::string AdsManager::Banner_Ads_adUnitId;
-std::string AdsManager::Interstitial_Ads_adUnitId;
-
-void AdsManager::read_unit_ids() {
-    const app::SdkSettings& s = app::sdk_settings();
-    Rewarded_Ads_adUnitId = s.rewarded_unit;
-    Banner_Ads_adUnitId = s.banner_unit;
-    Interstitial_Ads_adUnitId = s.interstitial_unit;
-}
 
 double AdsManager::retry_delay(int attempt) {
     return static_cast<double>(1 << std::clamp(attempt, 0, 6));
@@ -253,7 +243,7 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const 
 }
 
 void AdsManager::resume_after_interstitial() {
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) {
+    if (GameScreens* handler = GameScreens::get()) {
         if (handler->gameState == GameState::Puzzle) {
             // The solved puzzle's panel waited for this advert to go on to the building claim.
             if (Panel_Opener* opener = engine().find_component<Panel_Opener>())

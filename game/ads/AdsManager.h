@@ -4,6 +4,7 @@
 // full-screen advert is on screen and, when it goes, lets the flow that waited for it go on: a closed
 // interstitial continues a solved puzzle or resumes the chapter's clip, a rewarded advert pays the hint.
 #include "core/engine.h"
+#include "screens/ad_units.h"
 #include "sdk/ads.h"
 
 #include <map>
@@ -13,15 +14,8 @@
 
 namespace by::game {
 
-class AdsManager : public Component {
+class AdsManager : public Component, public AdUnits {
 public:
-    // Settings of the build (Settings/ads.json); empty when the setting is missing or malformed, and then
-    // that unit is never ready. Read before the game scene's first creation needs them.
-    static std::string Rewarded_Ads_adUnitId;
-    static std::string Banner_Ads_adUnitId;
-    static std::string Interstitial_Ads_adUnitId;
-    static void read_unit_ids();
-
     int Rewarded_Ads_adUnitId_retryAttempt = 0;
     int Interstitial_Ads_adUnitId_retryAttempt = 0;
 

@@ -1,11 +1,12 @@
 #include "ads/HintManager.h"
 
 #include "ads/AdsManager.h"
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 #include "video/ChoiceManager.h"
 #include "video/Video_Generator.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "sdk/ads.h"
 #include "sdk/attribution.h"
 

@@ -1,5 +1,6 @@
 #include "ads/screenshot.h"
 
+#include "core/registry.h"
 #include "core/trace.h"
 #include "input/input.h"
 #include "render/renderer.h"

@@ -1,6 +1,7 @@
 #include "audio/GameAssets.h"
 
 #include "audio/audio_source.h"
+#include "core/registry.h"
 
 namespace by::game {
 

@@ -4,6 +4,7 @@
 #include "audio/audio_source.h"
 #include "core/engine.h"
 #include "core/log.h"
+#include "core/registry.h"
 #include "core/trace.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "flow/Intro_Manager.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "video/video_player.h"
 

@@ -1,6 +1,7 @@
 #include "flow/Loading_Manager.h"
 
 #include "core/random.h"
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 #include "ui/text.h"

@@ -2,14 +2,14 @@
 
 #include "ads/AdsManager.h"
 #include "audio/SoundManager.h"
-#include "flow/CloudManager.h"
-#include "flow/GameManagerSingleton.h"
-#include "flow/Object_Manager.h"
-#include "flow/PanelVideoHandler.h"
-#include "flow/app_settings.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_TrophyManager.h"
+#include "screens/CloudManager.h"
+#include "screens/PanelVideoHandler.h"
+#include "screens/app_settings.h"
+#include "video/GameManagerSingleton.h"
+#include "video/Object_Manager.h"
 
 #include "audio/audio.h"
 #include "core/registry.h"
@@ -31,12 +31,6 @@ void off(const Handle<SceneObject>& o) {
 }
 
 } // namespace
-
-Handle<Orv_GameHandler> Orv_GameHandler::instance;
-
-bool game_finished() {
-    return by::store::current().get_int("Level") > 11;
-}
 
 // ---- Creation and quit ----------------------------------------------------------------------------------
 

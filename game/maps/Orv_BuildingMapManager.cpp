@@ -1,8 +1,9 @@
 #include "maps/Orv_BuildingMapManager.h"
 
 #include "audio/SoundManager.h"
-#include "flow/Orv_GameHandler.h"
+#include "core/registry.h"
 #include "maps/Orv_MapCameraController.h"
+#include "screens/GameScreens.h"
 
 #include "input/input.h"
 #include "store/store.h"
@@ -45,7 +46,7 @@ void Orv_BuildingMapManager::ShowAchievedTropies() {
 
 void Orv_BuildingMapManager::on_frame() {
     if (input::dev_key_went_down("3") && stored_level() < count() && !claim_.running) {
-        if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_Building_Menu();
+        if (GameScreens* h = GameScreens::get()) h->Switch_To_Building_Menu();
         start_claim();
     }
     if (achievedBuilding) {
@@ -59,7 +60,7 @@ Routine Orv_BuildingMapManager::ActivateNewBuildingObject(Handle<SceneObject> Co
     co_await wait_seconds(0.5);
     if (Completed_Panel)
         if (auto* group = nearest_group(Completed_Panel.get())) group->set_interactable(true);
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (!self || !h || stored_level() >= self->count() || self->claiming()) co_return;
     h->Switch_To_Building_Menu();
     self->ClaimBuilding();

@@ -1,7 +1,7 @@
 #include "maps/Orv_LevelMapManager.h"
 
 #include "audio/SoundManager.h"
-#include "flow/Orv_GameHandler.h"
+#include "screens/GameScreens.h"
 
 #include "core/registry.h"
 #include "input/input.h"
@@ -108,7 +108,7 @@ void Orv_LevelMapManager::move_indicator(float to, double seconds, bool one_leve
 
 void Orv_LevelMapManager::on_frame() {
     if (input::dev_key_went_down("2") && stored_level() < static_cast<int>(levels.size()) - 1) {
-        if (Orv_GameHandler* h = Orv_GameHandler::get()) start_routine(h->SwitchTo_LevelMenu(1.0f, true));
+        if (GameScreens* h = GameScreens::get()) start_routine(h->SwitchTo_LevelMenu(1.0f, true));
         LevelUp_MoveAnotherLevel();
     }
     const float dt = static_cast<float>(engine().time.delta);

@@ -1,5 +1,6 @@
 #include "maps/Orv_LevelMenuManager.h"
 
+#include "core/registry.h"
 #include "input/input.h"
 #include "render/render.h"
 

@@ -1,5 +1,6 @@
 #include "maps/Orv_MapCameraController.h"
 
+#include "core/registry.h"
 #include "input/input.h"
 #include "store/store.h"
 #include "tween/tween.h"

@@ -1,7 +1,8 @@
 #include "maps/Orv_TrophyManager.h"
 
 #include "audio/SoundManager.h"
-#include "flow/Orv_GameHandler.h"
+#include "core/registry.h"
+#include "screens/GameScreens.h"
 
 #include "input/input.h"
 #include "store/store.h"
@@ -51,7 +52,7 @@ void Orv_TrophyManager::on_frame() {
     if (requested && stored_level() < count()) {
         achievedTropy = false;
         if (claim_.running) return;
-        if (Orv_GameHandler* h = Orv_GameHandler::get()) h->Switch_To_TropyMenu();
+        if (GameScreens* h = GameScreens::get()) h->Switch_To_TropyMenu();
         ClaimThropy();
     }
     if (achievedTropy) {
@@ -63,7 +64,7 @@ void Orv_TrophyManager::on_frame() {
 Routine Orv_TrophyManager::AchieveTropy() {
     Handle<Orv_TrophyManager> self(this);
     co_await wait_seconds(1.5);
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (!self || !h) co_return;
     if (auto* group = h->MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(true);
     if (stored_level() >= self->count() || self->claiming()) co_return;

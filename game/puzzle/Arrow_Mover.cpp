@@ -2,6 +2,7 @@
 
 #include "puzzle/Follow_The_Path.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

@@ -3,6 +3,7 @@
 #include "puzzle/Pieces.h"
 
 #include "anim/animation_controller.h"
+#include "core/registry.h"
 
 namespace by::game {
 

@@ -2,6 +2,7 @@
 
 #include "puzzle/Pieces.h"
 
+#include "core/registry.h"
 #include "physics/body.h"
 #include "physics/collider.h"
 #include "render/sprite.h"

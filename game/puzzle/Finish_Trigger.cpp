@@ -4,6 +4,7 @@
 #include "puzzle/Pull_Controller.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

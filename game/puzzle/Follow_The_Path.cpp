@@ -1,5 +1,7 @@
 #include "puzzle/Follow_The_Path.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Pieces.h"
 
 namespace by::game {

@@ -1,5 +1,7 @@
 #include "puzzle/Missile.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Outcome.h"
 #include "puzzle/Pieces.h"

@@ -1,5 +1,7 @@
 #include "puzzle/MoverMaskController.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Outcome.h"
 

@@ -1,5 +1,7 @@
 #include "puzzle/Object_Mover.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Pieces.h"
 
 namespace by::game {

@@ -1,9 +1,9 @@
 #include "puzzle/Outcome.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "flow/Panel_Opener.h"
 #include "puzzle/Attempt.h"
+#include "puzzle/Panel_Opener.h"
 #include "puzzle/Pull_Controller.h"
+#include "screens/GameScreens.h"
 
 #include "store/store.h"
 
@@ -35,7 +35,7 @@ void level_advance() {
 void complete_panel_step(const Handle<SceneObject>& F_Object, const Handle<SceneObject>& C_Object) {
     if (!F_Object || !C_Object || shows(F_Object)) return;
     C_Object->set_active(true);
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->ShowTick();
+    if (GameScreens* handler = GameScreens::get()) handler->ShowTick();
     do_panel_action(C_Object);
 }
 

@@ -1,5 +1,7 @@
 #include "puzzle/PEDestoryTimed.h"
 
+#include "core/registry.h"
+
 namespace by::game {
 
 void PEDestoryTimed::on_start() {

@@ -4,6 +4,7 @@
 #include "puzzle/Pull_Controller.h"
 
 #include "audio/audio_source.h"
+#include "core/registry.h"
 
 namespace by::game {
 namespace {

@@ -1,12 +1,13 @@
 #include "puzzle/Pin_Level_Manager.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "flow/PanelVideoHandler.h"
-#include "flow/Panel_Opener.h"
-#include "flow/app_settings.h"
 #include "puzzle/Attempt.h"
+#include "puzzle/Panel_Opener.h"
 #include "puzzle/Tags.h"
+#include "screens/GameScreens.h"
+#include "screens/PanelVideoHandler.h"
+#include "screens/app_settings.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 #include "ui/text.h"
@@ -73,19 +74,19 @@ void Pin_Level_Manager::Complete() {
     }
     by::store::current().set_string("failedPuzzle", "false");
     destroy_rock();
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->Switch_Scene();
+    if (GameScreens* handler = GameScreens::get()) handler->Switch_Scene();
 }
 
 void Pin_Level_Manager::Fail() {
     by::store::current().set_string("failedPuzzle", "true");
     destroy_rock();
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->RestartGame();
+    if (GameScreens* handler = GameScreens::get()) handler->RestartGame();
 }
 
 void Pin_Level_Manager::GoMainMenu() {
     by::store::current().set_string("failedPuzzle", "false");
     destroy_rock();
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->RestartGame();
+    if (GameScreens* handler = GameScreens::get()) handler->RestartGame();
 }
 
 void Pin_Level_Manager::describe(Describer<Pin_Level_Manager>& d) {

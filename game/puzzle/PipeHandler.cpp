@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "core/registry.h"
 #include "tween/tween.h"
 
 #include <cmath>

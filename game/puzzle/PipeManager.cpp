@@ -1,5 +1,7 @@
 #include "puzzle/PipeManager.h"
 
+#include "core/registry.h"
+
 #include "puzzle/MoverMaskController.h"
 #include "puzzle/PipeHandler.h"
 

@@ -2,6 +2,7 @@
 
 #include "puzzle/Tags.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

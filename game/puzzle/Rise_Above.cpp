@@ -1,5 +1,7 @@
 #include "puzzle/Rise_Above.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Pieces.h"
 

@@ -1,5 +1,7 @@
 #include "puzzle/RockHandler.h"
 
+#include "core/registry.h"
+
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Outcome.h"
 

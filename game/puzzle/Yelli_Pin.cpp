@@ -9,6 +9,7 @@
 #include "anim/animation_controller.h"
 #include "audio/audio_source.h"
 #include "core/log.h"
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

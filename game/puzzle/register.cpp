@@ -1,8 +1,8 @@
 #include "puzzle/register.h"
 
-#include "flow/IdleManager.h"
-#include "flow/Panel_Opener.h"
 #include "puzzle/Boran_Pin.h"
+#include "puzzle/IdleManager.h"
+#include "puzzle/Panel_Opener.h"
 #include "puzzle/Pin_Controller.h"
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/Pull_Controller.h"

@@ -1,5 +1,7 @@
 #include "settings/Camera_Settings.h"
 
+#include "core/registry.h"
+
 namespace by::game {
 
 void Camera_Settings::on_start() {

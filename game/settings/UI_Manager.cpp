@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "core/log.h"
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

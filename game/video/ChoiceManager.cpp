@@ -1,6 +1,6 @@
 #include "video/ChoiceManager.h"
 
-#include "flow/Orv_GameHandler.h"
+#include "screens/GameScreens.h"
 #include "video/Video_Generator.h"
 #include "video/vibration.h"
 
@@ -21,7 +21,7 @@ Video_Generator* sequencer() {
 }
 
 void hide_hint() {
-    if (Orv_GameHandler* h = Orv_GameHandler::get()) h->HintButton->set_active(false);
+    if (GameScreens* h = GameScreens::get()) h->HintButton->set_active(false);
 }
 
 void show_child(SceneObject* parent, std::size_t index) {

@@ -1,6 +1,6 @@
 #include "video/StageAnimator.h"
 
-#include "flow/GameManagerSingleton.h"
+#include "video/GameManagerSingleton.h"
 
 #include "anim/animation_controller.h"
 #include "core/registry.h"

@@ -1,14 +1,14 @@
 #include "video/Video_Generator.h"
 
 #include "audio/SoundManager.h"
-#include "flow/CloudManager.h"
-#include "flow/GameManagerSingleton.h"
-#include "flow/Object_Manager.h"
-#include "flow/Orv_GameHandler.h"
-#include "flow/PanelVideoHandler.h"
-#include "flow/app_settings.h"
 #include "maps/Orv_TrophyManager.h"
+#include "screens/CloudManager.h"
+#include "screens/GameScreens.h"
+#include "screens/PanelVideoHandler.h"
+#include "screens/app_settings.h"
 #include "video/ChoiceManager.h"
+#include "video/GameManagerSingleton.h"
+#include "video/Object_Manager.h"
 #include "video/stage_ads.h"
 
 #include "core/registry.h"
@@ -49,7 +49,7 @@ void Video_Generator::on_start() {
     app::set_run_in_background(true);
     app::set_windowed();
     app::set_screen_never_sleeps();
-    if (Orv_GameHandler* h = Orv_GameHandler::get()) h->TopBar->set_active(true);
+    if (GameScreens* h = GameScreens::get()) h->TopBar->set_active(true);
     Manamagements = engine().find("Manamagements");
     auto& store = by::store::current();
     if (store.get_int("Level") <= 0) store.set_int("Level", 1);
@@ -59,7 +59,7 @@ void Video_Generator::on_start() {
 }
 
 void Video_Generator::on_physics_step() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (h && h->ContinueVideo) return;
     if (Current_Player && !isVideoGameFinished) TimeCounter();
 
@@ -149,7 +149,7 @@ void Video_Generator::PlayVideo(const std::string& videoName) {
 }
 
 void Video_Generator::Choices_Spawn() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (!h || !Manamagements) return;
     auto* outcome = Manamagements->get<Object_Manager>();
     if (!outcome || outcome->Choices_Panel.empty()) return;
@@ -188,7 +188,7 @@ void Video_Generator::complete_chapter() {
     store.set_int("GeneralLevel", store.get_int("GeneralLevel") + 1);
     store.set_int("Level", store.get_int("Level") + 1);
     SoundManager::StopSoundUnknown("videosound");
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (h) {
         if (auto* group = h->MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(false);
         h->CloudEffectPanel->set_active(true);
@@ -208,7 +208,7 @@ void Video_Generator::complete_chapter() {
 
 void Video_Generator::fail_chapter() {
     if (gm()) gm()->SetWrong(true);
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     video::VideoPlayer* failed = nullptr;
     if (h && h->ChapterFailedVideo) {
         h->ChapterFailedVideo->object().set_active(true);

@@ -1,21 +1,21 @@
 #include "video/stage_ads.h"
 
-#include "ads/AdsManager.h"
+#include "screens/ad_units.h"
 #include "sdk/ads.h"
 
 namespace by::game::stage_ads {
 
 bool interstitial_ready() {
-    return sdk::ads::is_interstitial_ready(AdsManager::Interstitial_Ads_adUnitId);
+    return sdk::ads::is_interstitial_ready(AdUnits::Interstitial_Ads_adUnitId);
 }
 void show_interstitial() {
-    sdk::ads::show_interstitial(AdsManager::Interstitial_Ads_adUnitId);
+    sdk::ads::show_interstitial(AdUnits::Interstitial_Ads_adUnitId);
 }
 bool rewarded_ready() {
-    return sdk::ads::is_rewarded_ad_ready(AdsManager::Rewarded_Ads_adUnitId);
+    return sdk::ads::is_rewarded_ad_ready(AdUnits::Rewarded_Ads_adUnitId);
 }
 void show_rewarded() {
-    sdk::ads::show_rewarded_ad(AdsManager::Rewarded_Ads_adUnitId);
+    sdk::ads::show_rewarded_ad(AdUnits::Rewarded_Ads_adUnitId);
 }
 
 } // namespace by::game::stage_ads

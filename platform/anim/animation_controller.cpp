@@ -2,10 +2,19 @@
 
 #include "anim/visual.h"
 #include "core/log.h"
+#include "core/registry.h"
 #include "core/scene_file.h"
 #include "core/trace.h"
 
 #include <cmath>
+
+namespace by {
+// Only this file describes a controller field, so its codec stays here.
+template <> struct FieldCodec<anim::ControllerRef> {
+    static void load(anim::ControllerRef& out, const Json& j, LoadContext& ctx, const std::string& where);
+    static void remap(anim::ControllerRef&, const RefMap&) {}
+};
+} // namespace by
 
 namespace by::anim {
 

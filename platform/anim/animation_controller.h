@@ -119,10 +119,3 @@ private:
 void register_types();
 
 } // namespace by::anim
-
-namespace by {
-template <> struct FieldCodec<anim::ControllerRef> {
-    static void load(anim::ControllerRef& out, const Json& j, LoadContext& ctx, const std::string& where);
-    static void remap(anim::ControllerRef&, const RefMap&) {}
-};
-} // namespace by

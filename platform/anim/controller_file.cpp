@@ -1,5 +1,6 @@
 #include "controller_file.h"
 
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/scene_file.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/log.h"
+#include "core/registry.h"
 
 namespace by {
 

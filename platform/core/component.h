@@ -5,12 +5,15 @@
 #include "object.h"
 #include "routine.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace by {
 
 class Engine;
+// What a component type or a plain record lists in its `describe` (core/registry.h).
+template <class T> class Describer;
+template <class R> class RecordDescriber;
 
 // What a collision or trigger hook learns about the other party.
 struct Contact {

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "log.h"
+#include "registry.h"
 #include "resources.h"
 #include "scene_file.h"
 #include "trace.h"

@@ -3,8 +3,8 @@
 // delayed calls, destruction). One engine runs per process; game code reaches it through engine().
 #include "component.h"
 #include "object.h"
-#include "registry.h"
 #include "routine.h"
+#include "template_ref.h"
 #include "time.h"
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 // calls may name registers its type name, its fields and its operations here, in one place.
 #include "component.h"
 #include "math.h"
+#include "template_ref.h"
 
 #include <array>
 #include <functional>
@@ -29,13 +30,6 @@ struct ContentError : std::runtime_error {
     std::string where;
     explicit ContentError(const std::string& what, std::string at = {})
         : std::runtime_error(what), where(std::move(at)) {}
-};
-
-// A reference to a template: a content file by resource path, or an object of the scene.
-struct Template {
-    std::string resource;
-    Handle<SceneObject> object;
-    bool empty() const { return resource.empty() && !object; }
 };
 
 // Resolves object references once a whole tree exists, and maps references into a copied tree.
@@ -114,7 +108,9 @@ template <class T> class Describer {
 public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
-    template <class M> Describer& field(const std::string& name, M T::*member) {
+    // `C` is `T` or a base of it (a field `T` inherits).
+    template <class M, class C> Describer& field(const std::string& name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
         info_.fields.push_back(
             FieldInfo{name,
                       [member](Component& c, const Json& j, LoadContext& ctx, const std::string& where) {

@@ -1,5 +1,7 @@
 #include "body.h"
 
+#include "core/registry.h"
+
 #include "world_impl.h"
 
 namespace by::physics {

@@ -1,5 +1,7 @@
 #include "collider.h"
 
+#include "core/registry.h"
+
 #include "world.h"
 
 #include <algorithm>

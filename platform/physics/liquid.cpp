@@ -6,6 +6,7 @@
 #include "world.h"
 
 #include "core/engine.h"
+#include "core/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "liquid_draw.h"
 
+#include "core/registry.h"
 #include "input/input.h"
 #include "render/render.h"
 

@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "core/registry.h"
+
 #include "world.h"
 
 namespace by::physics {

@@ -1,5 +1,7 @@
 #include "camera.h"
 
+#include "core/registry.h"
+
 #include "render.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "pictures.h"
 
 #include "core/engine.h"
+#include "core/registry.h"
 
 #include <algorithm>
 #include <map>

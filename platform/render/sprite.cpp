@@ -1,5 +1,7 @@
 #include "sprite.h"
 
+#include "core/registry.h"
+
 #include "pictures.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "platform_frontend.h"
 
 #include "ad_overlay.h"
-#include "anim/animation_controller.h"
 #include "audio/audio.h"
 #include "audio/audio_source.h"
 #include "core/engine.h"
+#include "frame_systems.h"
 #include "input/input.h"
 #include "physics/physics.h"
 #include "render/render.h"
@@ -12,7 +12,6 @@
 #include "sdk/ads.h"
 #include "sdk/joystick.h"
 #include "sdk/showhide.h"
-#include "tween/tween.h"
 #include "ui/ui.h"
 #include "video/video_player.h"
 #include "video_overlay.h"
@@ -23,24 +22,14 @@ namespace {
 class PlatformFrontend : public Frontend {
 public:
     PlatformFrontend(Engine& engine, const Options& options)
-        : engine_(engine), animations_(engine), tweens_(engine),
-          renderer_(render::RendererOptions{options.headless ? render::BackendKind::none
+        : renderer_(render::RendererOptions{options.headless ? render::BackendKind::none
                                                              : render::BackendKind::window,
                                             {options.width, options.height}}) {
         input::reset();
         input::set_dev_keys(options.dev_keys);
         sdk::ads::set_fill(options.ads_fill);
         sdk::ads::set_advert_seconds(options.ad_seconds);
-        // Frame phases run in the order systems were added: the ad SDK, input, animations, then tweens
-        // (so an explicit tween wins over a controller on the same property), then drawing.
-        engine_.remove_system(&animations_);
-        engine_.remove_system(&tweens_);
-        ads_ = std::make_unique<AdOverlay>(engine_);
-        physics::install(engine_);
-        engine_.add_system(&input_);
-        engine_.add_system(&animations_);
-        engine_.add_system(&tweens_);
-        engine_.add_system(&renderer_);
+        systems_.emplace(engine, FrameParts{true, &renderer_});
         sdk::use_pointer_for_joysticks();
         // Headless runs keep every clip's length and every source's time without a device or decoding.
         audio::start(options.headless ? audio::Backend::headless : audio::Backend::device);
@@ -49,10 +38,7 @@ public:
     }
     ~PlatformFrontend() override {
         render::remove_camera_overlay(video_overlay_);
-        engine_.remove_system(&renderer_);
-        engine_.remove_system(&input_);
-        ads_.reset();
-        physics::uninstall(engine_);
+        systems_.reset();
         audio::shut_down();
     }
 
@@ -113,12 +99,8 @@ public:
 private:
     static std::string covered() { return "an advert covers the screen"; }
 
-    Engine& engine_;
-    std::unique_ptr<AdOverlay> ads_;
-    input::InputSystem input_;
-    anim::AnimationSystem animations_;
-    tween::TweenSystem tweens_;
     render::Renderer renderer_;
+    std::optional<FrameSystems> systems_;
     int video_overlay_ = 0;
 };
 

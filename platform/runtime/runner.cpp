@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/scene_file.h"
 #include "core/trace.h"

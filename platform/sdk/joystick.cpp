@@ -1,6 +1,7 @@
 #include "joystick.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 
 #ifdef BY_SDK_INPUT
 #include "input/input.h"

@@ -3,6 +3,7 @@
 #include "anim/animation_controller.h"
 #include "anim/visual.h"
 #include "core/log.h"
+#include "core/registry.h"
 
 namespace by::sdk {
 

@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "core/registry.h"
 #include "core/trace.h"
 #include "render/render.h"
 

@@ -1,6 +1,7 @@
 #include "video_player.h"
 
 #include "core/engine.h"
+#include "core/registry.h"
 #include "core/trace.h"
 
 #include <algorithm>

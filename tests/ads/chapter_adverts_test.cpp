@@ -5,8 +5,8 @@
 
 #include "ads/AdsManager.h"
 #include "flow/Orv_GameHandler.h"
-#include "flow/Panel_Opener.h"
-#include "flow/app_settings.h"
+#include "puzzle/Panel_Opener.h"
+#include "screens/app_settings.h"
 #include "video/ChoiceManager.h"
 #include "video/Video_Generator.h"
 

@@ -3,7 +3,7 @@
 #include "ads_test_util.h"
 
 #include "ads/AdsManager.h"
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 #include "anim_test_util.h"
 
 #include "anim/visual.h"
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/trace.h"
 

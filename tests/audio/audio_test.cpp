@@ -4,6 +4,7 @@
 #include "audio/audio_source.h"
 
 #include "core/engine.h"
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/trace.h"
 

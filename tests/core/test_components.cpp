@@ -1,5 +1,6 @@
 #include "test_components.h"
 
+#include "core/registry.h"
 #include "core/resources.h"
 
 namespace by::test {

@@ -1,7 +1,7 @@
 // The in-memory game state that survives scene loads.
 #include "world.h"
 
-#include "flow/GameManagerSingleton.h"
+#include "video/GameManagerSingleton.h"
 
 #include "store/store.h"
 

@@ -4,8 +4,8 @@
 
 #include "ads/AdsManager.h"
 #include "flow/Orv_GameHandler.h"
-#include "flow/app_settings.h"
 #include "maps/Orv_TrophyManager.h"
+#include "screens/app_settings.h"
 
 #include "audio/audio.h"
 #include "input/input.h"

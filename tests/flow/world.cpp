@@ -2,26 +2,19 @@
 
 #include "ads/AdsManager.h"
 #include "audio/GameAssets.h"
-#include "flow/GameManagerSingleton.h"
-#include "flow/app_settings.h"
 #include "flow/register.h"
+#include "screens/app_settings.h"
+#include "video/GameManagerSingleton.h"
 
-#include "anim/animation_controller.h"
-#include "audio/audio_source.h"
 #include "core/random.h"
 #include "core/resources.h"
 #include "core/scene_file.h"
 #include "core/trace.h"
 #include "input/input.h"
-#include "physics/physics.h"
-#include "render/render.h"
+#include "runtime/frame_systems.h"
+#include "runtime/platform_frontend.h"
 #include "sdk/ads.h"
-#include "sdk/joystick.h"
-#include "sdk/showhide.h"
 #include "store/store.h"
-#include "tween/tween.h"
-#include "ui/ui.h"
-#include "video/video_player.h"
 
 #include <gtest/gtest.h>
 
@@ -31,35 +24,17 @@
 
 namespace by::test {
 
+// The game's own frame, without adverts and drawing.
 struct World::Systems {
-    // The same order as the game's runtime: physics before input, so presses see this frame's shapes.
-    explicit Systems(Engine& e) : engine(e), tweens(e), animations(e) {
-        e.remove_system(&animations);
-        e.remove_system(&tweens);
-        physics::install(e);
-        e.add_system(&input);
-        e.add_system(&animations);
-        e.add_system(&tweens);
-    }
-    ~Systems() { physics::uninstall(engine); }
-    Engine& engine;
-    tween::TweenSystem tweens;
-    anim::AnimationSystem animations;
-    input::InputSystem input;
+    explicit Systems(Engine& e) : frame(e, {}) {}
+    runtime::FrameSystems frame;
 };
 
 void register_all() {
     static bool done = false;
     if (done) return;
     done = true;
-    render::register_types();
-    physics::register_types();
-    ui::register_types();
-    audio::register_types();
-    video::register_types();
-    anim::register_types();
-    sdk::register_showhide_types();
-    sdk::register_joystick_types();
+    runtime::register_platform_types();
     game::register_types();
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/resources.h"
 #include "core/trace.h"
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 
 #include <cstdlib>
 #include <vector>

@@ -2,9 +2,9 @@
 // after a solved puzzle, one claim at a time, leaving the map during a claim, and the lots' toggle.
 #include "maps_world.h"
 
-#include "flow/Object_Manager.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "maps/Orv_MapCameraController.h"
+#include "video/Object_Manager.h"
 
 #include "render/sprite.h"
 #include "store/store.h"

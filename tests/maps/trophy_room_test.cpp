@@ -3,8 +3,8 @@
 // room's two looks.
 #include "maps_world.h"
 
-#include "flow/Object_Manager.h"
 #include "maps/Orv_TrophyManager.h"
+#include "video/Object_Manager.h"
 
 #include "render/sprite.h"
 #include "sdk/showhide.h"

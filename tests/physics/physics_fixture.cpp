@@ -1,5 +1,6 @@
 #include "physics_fixture.h"
 
+#include "core/registry.h"
 #include "core/resources.h"
 
 namespace by::test {

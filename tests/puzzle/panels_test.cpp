@@ -2,11 +2,11 @@
 // attempt, the controls that leave them, and what happens when references are missing.
 #include "puzzle_world.h"
 
-#include "flow/PanelVideoHandler.h"
-#include "flow/Panel_Opener.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "puzzle/Outcome.h"
+#include "puzzle/Panel_Opener.h"
 #include "puzzle/Pin_Level_Manager.h"
+#include "screens/PanelVideoHandler.h"
 
 #include "input/input.h"
 #include "sdk/showhide.h"

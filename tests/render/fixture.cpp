@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "core/log.h"
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/trace.h"
 #include "render/pictures.h"

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/registry.h"
 #include "runtime/runner.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // deactivates.
 #include "anim/animation_controller.h"
 #include "anim/visual.h"
+#include "core/registry.h"
 #include "core/resources.h"
 #include "sdk/showhide.h"
 

@@ -13,6 +13,8 @@
 #include "store_test_util.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -152,6 +154,20 @@ int count_of(const Result& r, FaultOp op) {
     return op == FaultOp::write ? r.writes : op == FaultOp::sync ? r.syncs : r.opens;
 }
 
+// BY_FAULT_SLICE="K/N" takes every Nth fault from the Kth, so that CTest runs the slices side by side.
+std::vector<std::string> this_slice(const std::vector<std::string>& specs) {
+    const char* slice = std::getenv("BY_FAULT_SLICE");
+    int k = 0, n = 1;
+    if (slice && (std::sscanf(slice, "%d/%d", &k, &n) != 2 || n < 1 || k < 0 || k >= n)) {
+        ADD_FAILURE() << "BY_FAULT_SLICE is \"" << slice << "\", not K/N with 0 <= K < N";
+        return {};
+    }
+    std::vector<std::string> mine;
+    for (std::size_t i = static_cast<std::size_t>(k); i < specs.size(); i += static_cast<std::size_t>(n))
+        mine.push_back(specs[i]);
+    return mine;
+}
+
 // Runs `job(spec, dir)` for every plan and every N up to the clean run's count, a few at a time; each
 // returns what went wrong (empty when nothing did).
 void over_every_fault(const Result& clean,
@@ -161,6 +177,7 @@ void over_every_fault(const Result& clean,
         for (int n = 1; n <= count_of(clean, p.op); ++n)
             specs.push_back(p.spec(n));
     ASSERT_GT(specs.size(), 20u) << "the clean run did too little to test";
+    specs = this_slice(specs);
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::vector<std::string> problems;
@@ -268,11 +285,19 @@ TEST(StoreFaults, StoreCommandExitsTwoWithTheReasonOnEveryFault) {
         {{"delete", "Name"}, {{"Level", "int:4"}}},
         {{"clear"}, {}},
     };
+    // Seeded once by the command itself, then copied for each run: two starts fewer per fault.
+    test::TempDir seeded;
+    const std::string seeded_data = (seeded.path() / "data").string();
+    for (const auto& set : {std::vector<std::string>{"Level", "int", "4"}, {"Name", "str", "Boran"}}) {
+        std::vector<std::string> a = {"store", "set"};
+        a.insert(a.end(), set.begin(), set.end());
+        a.insert(a.end(), {"--data-dir", seeded_data});
+        const Result r = run(seeded.path(), "", a);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
     for (const Case& c : cases) {
         auto seed = [&](const fs::path& dir) {
-            const std::string data = (dir / "data").string();
-            run(dir, "", {"store", "set", "Level", "int", "4", "--data-dir", data});
-            run(dir, "", {"store", "set", "Name", "str", "Boran", "--data-dir", data});
+            fs::copy(seeded_data, dir / "data", fs::copy_options::recursive);
         };
         std::vector<std::string> args = {"store"};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -2,6 +2,7 @@
 #include "video/video.h"
 #include "video/video_player.h"
 
+#include "core/registry.h"
 #include "core/resources.h"
 #include "core/trace.h"
 

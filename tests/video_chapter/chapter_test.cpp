@@ -2,9 +2,10 @@
 // sequencer moves on (in clip time, at speed 1.25), the stage counter, the keys and the chapter's end.
 #include "chapter.h"
 
-#include "flow/GameManagerSingleton.h"
 #include "flow/Orv_GameHandler.h"
+#include "video/GameManagerSingleton.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 

@@ -3,8 +3,8 @@
 // and a missing answer picture.
 #include "chapter.h"
 
-#include "flow/GameManagerSingleton.h"
 #include "flow/Orv_GameHandler.h"
+#include "video/GameManagerSingleton.h"
 
 #include "anim/animation_controller.h"
 #include "store/store.h"

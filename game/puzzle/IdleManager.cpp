@@ -1,4 +1,4 @@
-#include "flow/IdleManager.h"
+#include "puzzle/IdleManager.h"
 
 #include "audio/SoundManager.h"
 

@@ -1,4 +1,4 @@
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 
 #include "core/log.h"
 #include "core/resources.h"

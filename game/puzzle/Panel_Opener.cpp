@@ -1,14 +1,15 @@
-#include "flow/Panel_Opener.h"
+#include "puzzle/Panel_Opener.h"
 
-#include "ads/AdsManager.h"
+#include "core/registry.h"
+#include "screens/ad_units.h"
 #include "sdk/ads.h"
 
 #include "audio/SoundManager.h"
-#include "flow/CloudManager.h"
-#include "flow/Orv_GameHandler.h"
 #include "maps/Orv_BuildingMapManager.h"
 #include "puzzle/Attempt.h"
 #include "puzzle/Tags.h"
+#include "screens/CloudManager.h"
+#include "screens/GameScreens.h"
 
 #include "ui/canvas.h"
 #include "ui/image.h"
@@ -36,7 +37,7 @@ ui::CanvasGroup* nearest_live_group(SceneObject* start) {
 // The interstitial of a solved puzzle; false when none is ready, so the caller goes on without it.
 // When it closes the ads manager calls `OnCompleteAfterAds`.
 bool show_interstitial_if_ready() {
-    const std::string& unit = AdsManager::Interstitial_Ads_adUnitId;
+    const std::string& unit = AdUnits::Interstitial_Ads_adUnitId;
     if (!sdk::ads::is_interstitial_ready(unit)) return false;
     sdk::ads::show_interstitial(unit);
     return true;
@@ -88,7 +89,7 @@ Routine Panel_Opener::Fail_It() {
     play_panel_video(PuzzleFailedVideo);
     co_await wait_seconds(1);
 
-    if (Orv_GameHandler* handler = Orv_GameHandler::get()) handler->TopBar->set_active(false);
+    if (GameScreens* handler = GameScreens::get()) handler->TopBar->set_active(false);
     SoundManager::StopSound(Sound::Puzzle_Background_Sound);
     SoundManager::PlaySound(Sound::Puzzle_Failed_Sound);
     SoundManager::StopSound(Sound::Mummy_Idle_Sound);
@@ -97,7 +98,7 @@ Routine Panel_Opener::Fail_It() {
 }
 
 void Panel_Opener::OnCompleteAfterAds() {
-    Orv_GameHandler* handler = Orv_GameHandler::get();
+    GameScreens* handler = GameScreens::get();
     if (!handler) return;
     handler->CloudEffectPanel->set_active(true);
     SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);

@@ -1,5 +1,6 @@
-#include "flow/PanelVideoHandler.h"
+#include "screens/PanelVideoHandler.h"
 
+#include "core/registry.h"
 #include "render/render.h"
 #include "video/video_player.h"
 

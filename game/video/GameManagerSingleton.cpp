@@ -1,5 +1,6 @@
-#include "flow/GameManagerSingleton.h"
+#include "video/GameManagerSingleton.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 
 namespace by::game {

@@ -1,10 +1,10 @@
-#include "flow/Object_Manager.h"
+#include "video/Object_Manager.h"
 
 #include "audio/SoundManager.h"
-#include "flow/GameManagerSingleton.h"
-#include "flow/Orv_GameHandler.h"
-#include "flow/PanelVideoHandler.h"
 #include "puzzle/Pin_Level_Manager.h"
+#include "screens/GameScreens.h"
+#include "screens/PanelVideoHandler.h"
+#include "video/GameManagerSingleton.h"
 #include "video/Video_Generator.h"
 #include "video/stage_ads.h"
 #include "video/vibration.h"
@@ -73,7 +73,7 @@ Video_Generator* Object_Manager::sequencer() const {
 }
 
 void Object_Manager::chapter_videos_off() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (!h || !h->ChapterFailedVideo) return;
     h->ChapterFailedVideo->object().set_active(false);
     if (h->ChapterFailedVideo->nextLoopVideo)
@@ -87,7 +87,7 @@ void Object_Manager::on_start() {
 }
 
 void Object_Manager::on_frame() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     GameManagerSingleton* gm = GameManagerSingleton::Instance();
     if (h && h->gameState == GameState::Video)
         if (auto* text = h->LevelText->get<ui::Text>())
@@ -126,7 +126,7 @@ Routine Object_Manager::Get_Complete_Panel() {
     if (vibration_on()) sdk::haptics::success();
     log::debug("wowwww");
     if (stage_ads::interstitial_ready()) stage_ads::show_interstitial();
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (h) h->TopBar->set_active(false);
     if (Video_Generator) Video_Generator->myDropDown = State::Empty;
     SoundManager::StopSoundUnknown("videosound");
@@ -135,7 +135,7 @@ Routine Object_Manager::Get_Complete_Panel() {
 
 Routine Object_Manager::Get_Fail_Panel() {
     if (vibration_on()) sdk::haptics::failure();
-    if (Orv_GameHandler* h = Orv_GameHandler::get()) {
+    if (GameScreens* h = GameScreens::get()) {
         h->HintButton->set_active(false);
         SoundManager::StopSoundUnknown("videosound");
         if (Fail_Panel) Fail_Panel->set_active(true);
@@ -149,7 +149,7 @@ Routine Object_Manager::Get_Fail_Panel() {
 // ---- The player's picks ---------------------------------------------------------------------------------
 
 void Object_Manager::OpenLevelMap() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (!h) return;
     if (game_finished()) {
         GameManagerSingleton::WipeProgress();
@@ -172,7 +172,7 @@ void Object_Manager::Reset_For_Revive(bool isUp) {
     if (const std::string token = revive_token(isUp); !token.empty()) sdk::attribution::track_event(token);
     if (stage_ads::rewarded_ready()) stage_ads::show_rewarded();
     if (GameManagerSingleton* gm = GameManagerSingleton::Instance()) gm->Reset_Revive();
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (h) h->TopBar->set_active(true);
     chapter_videos_off();
     if (game::Video_Generator* g = sequencer()) g->Set_Video_State("Intro");
@@ -181,7 +181,7 @@ void Object_Manager::Reset_For_Revive(bool isUp) {
 }
 
 void Object_Manager::Reset_All_Failed() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (h && h->GroupStage) engine().destroy(h->GroupStage.get());
     SoundManager::PlaySoundUnknown(by::store::current().get_int("Level"));
     if (GameManagerSingleton* gm = GameManagerSingleton::Instance()) gm->Reset();
@@ -194,7 +194,7 @@ void Object_Manager::Reset_All_Failed() {
 }
 
 void Object_Manager::Reset_All_Complete() {
-    Orv_GameHandler* h = Orv_GameHandler::get();
+    GameScreens* h = GameScreens::get();
     if (Video_Generator) Video_Generator->myDropDown = State::Intro;
     if (GameManagerSingleton* gm = GameManagerSingleton::Instance()) gm->Reset();
     if (Video_Generator) Video_Generator->Set_Video_State("Intro");

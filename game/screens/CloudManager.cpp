@@ -1,6 +1,7 @@
-#include "flow/CloudManager.h"
+#include "screens/CloudManager.h"
 
 #include "anim/animation_controller.h"
+#include "core/registry.h"
 
 namespace by::game {
 

@@ -1,0 +1,27 @@
+#include "frame_systems.h"
+
+#include "ad_overlay.h"
+#include "physics/physics.h"
+#include "render/renderer.h"
+
+namespace by::runtime {
+
+FrameSystems::FrameSystems(Engine& engine, FrameParts parts) : engine_(engine), renderer_(parts.renderer) {
+    if (parts.adverts) ads_ = std::make_unique<AdOverlay>(engine_);
+    physics::install(engine_);
+    engine_.add_system(&input_);
+    animations_.emplace(engine_);
+    tweens_.emplace(engine_);
+    if (renderer_) engine_.add_system(renderer_);
+}
+
+FrameSystems::~FrameSystems() {
+    if (renderer_) engine_.remove_system(renderer_);
+    tweens_.reset();
+    animations_.reset();
+    engine_.remove_system(&input_);
+    physics::uninstall(engine_);
+    ads_.reset();
+}
+
+} // namespace by::runtime
