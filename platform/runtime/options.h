@@ -22,6 +22,13 @@ struct Options {
     bool ads_fill = true;
     double ad_seconds = 3.0;
     std::string scene;
+    // Author tools: content read from this folder first, the rest from the built content.
+    std::filesystem::path content_dir;
+    int chapter = 0; // 1 to 22: start in that chapter; 0: as a player starts
+    bool watch = false;
+    bool debug_view = false;
+    // `boranyelli check [--content DIR]`
+    bool check_command = false;
     // `boranyelli store ...`
     bool store_command = false;
     std::vector<std::string> store_args;
