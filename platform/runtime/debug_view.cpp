@@ -8,6 +8,7 @@
 #include "render/painter.h"
 #include "render/render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -21,7 +22,7 @@ const Color awake{1, 1, 1, 1}, asleep{0.3f, 0.45f, 1, 1}, drop{0.3f, 0.6f, 1, 1}
 void line(render::Painter& p, Vec2 a, Vec2 b, Color c) {
     const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
     if (len < 1e-3f) return;
-    const float cs = dx / len, sn = dy / len, t = 2;
+    const float cs = dx / len, sn = dy / len, t = std::max(2.0f, static_cast<float>(p.size().h) / 480);
     p.fill(render::Affine{cs, sn, -sn, cs, a.x, a.y}, {0, -t / 2, len, t / 2}, c);
 }
 
@@ -78,7 +79,8 @@ void draw_world(Engine& engine, const render::Camera& camera, render::Painter& p
                 line(p, to_screen(o, pts.back()), to_screen(o, pts.front()), colour);
         }
         if (auto* body = o.get<physics::Body>(); body && body->enabled() && body->in_world())
-            dot(p, to_screen(o, {0, 0}), 4, body->is_awake() ? awake : asleep);
+            dot(p, to_screen(o, {0, 0}), std::max(4.0f, static_cast<float>(p.size().h) / 200),
+                body->is_awake() ? awake : asleep);
     });
     for (auto& handle : physics::live_spawners()) {
         auto* spawner = handle.get();
@@ -88,7 +90,8 @@ void draw_world(Engine& engine, const render::Camera& camera, render::Painter& p
         for (auto& particle : spawner->particles()) {
             SceneObject* o = particle.get();
             auto* part = o ? o->get<physics::LiquidParticle>() : nullptr;
-            if (part && part->is_active && o->active_in_scene()) dot(p, to_screen(*o, {0, 0}), 2, drop);
+            if (part && part->is_active && o->active_in_scene())
+                dot(p, to_screen(*o, {0, 0}), std::max(2.0f, static_cast<float>(p.size().h) / 480), drop);
         }
     }
 }
@@ -114,9 +117,10 @@ DebugView::DebugView(Engine& engine, bool on) : engine_(engine), on_(on) {
     });
     layer_ = render::add_screen_layer(800, [this](render::Painter& p) {
         if (!on_) return;
+        // The frame's length as the game counts it, and the time the engine spent on it.
         char text[96];
-        std::snprintf(text, sizeof text, "frame %.1f ms, work %.1f ms  (F3: debug view)", period_ms_,
-                      work_ms_);
+        std::snprintf(text, sizeof text, "frame %.1f ms, work %.2f ms  (F3: debug view)",
+                      engine_.time.unscaled_delta * 1000, work_ms_);
         draw_text(p, text);
     });
 }
@@ -135,9 +139,6 @@ void DebugView::latch_input() {
 void DebugView::end_frame() {
     const auto now = Clock::now();
     work_ms_ = std::chrono::duration<double, std::milli>(now - frame_start_).count();
-    if (last_end_ != Clock::time_point{})
-        period_ms_ = std::chrono::duration<double, std::milli>(now - last_end_).count();
-    last_end_ = now;
 }
 
 } // namespace by::runtime

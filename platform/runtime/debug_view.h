@@ -26,8 +26,8 @@ private:
     bool on_;
     int overlay_ = 0;
     int layer_ = 0;
-    Clock::time_point frame_start_{}, last_end_{};
-    double work_ms_ = 0, period_ms_ = 0;
+    Clock::time_point frame_start_{};
+    double work_ms_ = 0;
 };
 
 } // namespace by::runtime
