@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The debug view: off by default, on with --debug-view, toggled by F3; a headless shot shows it (the frame
-time band at the bottom left, a solid collider's outline in green)."""
+time band at the bottom left)."""
 import os
 import shutil
 import subprocess
