@@ -140,6 +140,13 @@ const SdkSettings& sdk_settings() {
     return c.settings;
 }
 
+std::vector<SettingForm> sdk_setting_forms() {
+    std::vector<SettingForm> forms;
+    for (const Entry& e : entries)
+        forms.push_back({e.name, e.form, e.form_text});
+    return forms;
+}
+
 bool is_sdk_key(const std::string& text) {
     return all_of(text, 86, 86, [](char c) { return alnum(c) || c == '_'; });
 }

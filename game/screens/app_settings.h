@@ -3,6 +3,7 @@
 // whether the screen may dim), and the build settings of the outside SDKs: the ad SDK's key, the advert
 // unit identifiers, the user identifier and the attribution event tokens.
 #include <string>
+#include <vector>
 
 namespace by::app {
 
@@ -36,6 +37,14 @@ struct SdkSettings {
 };
 // Read once per content folder and kept.
 const SdkSettings& sdk_settings();
+
+// Each setting of Settings/ads.json by name, with its form, for the content check.
+struct SettingForm {
+    const char* name;
+    bool (*form)(const std::string&);
+    const char* form_text;
+};
+std::vector<SettingForm> sdk_setting_forms();
 
 // The forms of the settings.
 bool is_sdk_key(const std::string& text);

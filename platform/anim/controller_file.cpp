@@ -294,13 +294,23 @@ std::shared_ptr<const ControllerDef> read_text(const std::string& text, const fs
     }
 }
 
+namespace {
+std::map<fs::path, std::shared_ptr<const ControllerDef>>& cache() {
+    static std::map<fs::path, std::shared_ptr<const ControllerDef>> c;
+    return c;
+}
+} // namespace
+
+void forget_cached(const fs::path& file) {
+    cache().erase(file);
+}
+
 std::shared_ptr<const ControllerDef> load(const std::string& resource_path) {
     auto file = resources::resolve(resource_path, {".json"});
     if (!file) throw ContentFileError("no animation controller at resource path \"" + resource_path + "\"");
-    static std::map<fs::path, std::shared_ptr<const ControllerDef>> cache;
-    if (auto it = cache.find(*file); it != cache.end()) return it->second;
+    if (auto it = cache().find(*file); it != cache().end()) return it->second;
     auto def = read_file(*file);
-    cache.emplace(*file, def);
+    cache().emplace(*file, def);
     return def;
 }
 

@@ -70,6 +70,8 @@ struct ControllerDef {
 // The controller at a resource path, read and checked on first use and shared afterwards. A missing or
 // broken file throws ContentFileError naming the file, the line and column, the place and the expectation.
 std::shared_ptr<const ControllerDef> load(const std::string& resource_path);
+// The next load of `file` reads it again (a live reload of content that was checked first).
+void forget_cached(const std::filesystem::path& file);
 // Reads one file (no cache).
 std::shared_ptr<const ControllerDef> read_file(const std::filesystem::path& file);
 // The same from text already read; `file` names it in messages.

@@ -8,6 +8,25 @@ namespace by::resources {
 namespace fs = std::filesystem;
 namespace {
 fs::path content_root;
+fs::path fallback;
+
+std::optional<fs::path> resolve_in(const fs::path& base, const fs::path& rel,
+                                   const std::vector<std::string>& preferred) {
+    const fs::path dir = base / rel.parent_path();
+    const std::string stem = rel.filename().string();
+    std::error_code ec;
+    for (const auto& ext : preferred) {
+        fs::path p = dir / (stem + ext);
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    std::optional<fs::path> best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().stem().string() != stem) continue;
+        // The smallest name wins so that the choice never depends on directory order.
+        if (!best || it->path().filename() < best->filename()) best = it->path();
+    }
+    return best;
+}
 
 fs::path executable_dir() {
     std::error_code ec;
@@ -31,6 +50,13 @@ fs::path find_content_root() {
 void set_root(fs::path r) {
     content_root = std::move(r);
 }
+void set_fallback_root(fs::path f) {
+    fallback = std::move(f);
+}
+const fs::path& fallback_root() {
+    return fallback;
+}
+
 const fs::path& root() {
     if (content_root.empty()) content_root = find_content_root();
     return content_root;
@@ -41,20 +67,13 @@ std::optional<fs::path> resolve(const std::string& resource_path, const std::vec
         resource_path.front() == '/')
         return std::nullopt; // resource paths never leave the content folder
     const fs::path rel(resource_path);
-    const fs::path dir = root() / rel.parent_path();
-    const std::string stem = rel.filename().string();
-    std::error_code ec;
-    for (const auto& ext : preferred) {
-        fs::path p = dir / (stem + ext);
-        if (fs::is_regular_file(p, ec)) return p;
-    }
-    std::optional<fs::path> best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().stem().string() != stem) continue;
-        // The smallest name wins so that the choice never depends on directory order.
-        if (!best || it->path().filename() < best->filename()) best = it->path();
-    }
-    return best;
+    if (auto found = resolve_in(root(), rel, preferred)) return found;
+    if (fallback.empty()) return std::nullopt;
+    // Authored text (scenes, templates, controllers, settings) comes from the root alone, so a file
+    // deleted there is never found in a stale built copy.
+    auto found = resolve_in(fallback, rel, preferred);
+    if (found && found->extension() == ".json") return std::nullopt;
+    return found;
 }
 
 std::string resource_path_of(const fs::path& file) {

@@ -13,6 +13,10 @@ namespace by::resources {
 std::filesystem::path find_content_root();
 void set_root(std::filesystem::path root);
 const std::filesystem::path& root();
+// Where resource paths the root lacks are looked up next (empty: nowhere). An author runs the game
+// from the repository's content/ with the generated clips, sounds and pictures of the build tree.
+void set_fallback_root(std::filesystem::path fallback);
+const std::filesystem::path& fallback_root();
 
 // The file for a resource path, whatever its extension; `preferred` extensions are tried first
 // (".json" for templates, ".png" and ".svg" for pictures, ...). A miss is std::nullopt.

@@ -159,8 +159,13 @@ LoadedText parse_text(std::string text, const fs::path& file) {
     return loaded;
 }
 
-const LoadedText& load_text(const fs::path& file) {
+std::map<fs::path, LoadedText>& text_cache() {
     static std::map<fs::path, LoadedText> cache;
+    return cache;
+}
+
+const LoadedText& load_text(const fs::path& file) {
+    auto& cache = text_cache();
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentFileError(shown_name(file) + ": cannot be read");
@@ -338,6 +343,10 @@ std::unique_ptr<SceneObject> template_from(const fs::path& file, const LoadedTex
     });
 }
 } // namespace
+
+void forget_cached(const fs::path& file) {
+    text_cache().erase(file);
+}
 
 std::vector<std::unique_ptr<SceneObject>> read_scene(const fs::path& file) {
     return scene_from(file, load_text(file));

@@ -35,6 +35,8 @@ std::unique_ptr<SceneObject> read_template(const std::filesystem::path& file);
 std::vector<std::unique_ptr<SceneObject>> read_scene_text(std::string text,
                                                           const std::filesystem::path& file);
 std::unique_ptr<SceneObject> read_template_text(std::string text, const std::filesystem::path& file);
+// The next read of `file` reads it again (a live reload of content that was checked first).
+void forget_cached(const std::filesystem::path& file);
 // Reads every scene of the build list and every template under the content folder; throws on the first
 // broken one. Run at start so that the game never starts on a broken file.
 void check_all(const std::vector<std::string>& build_list);

@@ -41,11 +41,33 @@ ParseResult parse_store(int argc, char** argv, Options o) {
     }
     return {o, 0};
 }
+ParseResult parse_check(int argc, char** argv, Options o) {
+    o.check_command = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--content" && i + 1 < argc) {
+            o.content_dir = argv[++i];
+        } else if (word.rfind("--content=", 0) == 0) {
+            o.content_dir = word.substr(10);
+        } else if (word == "--help" || word == "-h") {
+            std::cout << "Usage: boranyelli check [--content DIR]\n"
+                         "Checks every scene, template, animation controller, settings file and chapter story\n"
+                         "of the content folder (default: the one the game runs from), printing each problem\n"
+                         "as file:line:column: message. Exit code 0 when clean, 2 otherwise.\n";
+            return {std::nullopt, 0};
+        } else {
+            std::cerr << "boranyelli check: unexpected \"" << word << "\" (usage: boranyelli check [--content DIR])\n";
+            return {std::nullopt, 2};
+        }
+    }
+    return {o, 0};
+}
 } // namespace
 
 ParseResult parse_options(int argc, char** argv) {
     Options o;
     if (argc >= 2 && std::string(argv[1]) == "store") return parse_store(argc, argv, o);
+    if (argc >= 2 && std::string(argv[1]) == "check") return parse_check(argc, argv, o);
 
     CLI::App app{"Boran & Yelli: a game of video chapters and physics puzzles.", "boranyelli"};
     app.get_formatter()->column_width(46);
@@ -69,11 +91,27 @@ ParseResult parse_options(int argc, char** argv) {
     app.add_option("--scene", o.scene, "Scene to start in (default: the first of the build list)");
     app.add_flag("--dev-keys", o.dev_keys,
                  "Development keys: 1 claims a trophy, 2 moves the level map, 3 claims a building");
+    app.add_option("--content", o.content_dir,
+                   "Content folder to run from, such as the repository's content/; what it lacks (the "
+                   "generated media) comes from the built content")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--chapter", o.chapter,
+                   "Start in chapter N (1 to 22: puzzle 1, video chapter 1, puzzle 2, ...) with the progress "
+                   "a player has on reaching it; a fresh data folder unless --data-dir")
+        ->check(CLI::Range(1, 22));
+    app.add_flag("--watch", o.watch,
+                 "Reload the scene when a content file changes; a broken change is shown and the last good "
+                 "content kept");
+    app.add_flag("--debug-view", o.debug_view,
+                 "Draw colliders, bodies asleep or awake, liquid particles and the frame time (key F3 "
+                 "toggles it)");
     app.footer(
         "Saved progress:\n"
         "  boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear [--data-dir DIR]\n"
+        "Content check:\n"
+        "  boranyelli check [--content DIR]\n"
         "Exit codes: 0 success; 1 key missing (store get); 2 bad arguments, a bad scenario line, a broken\n"
-        "content file or a damaged store file (store command).");
+        "content file (or any problem found by check) or a damaged store file (store command).");
 
     try {
         app.parse(argc, argv);

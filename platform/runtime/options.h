@@ -23,6 +23,13 @@ struct Options {
     double ad_seconds = 3.0;
     std::string scene;
     bool dev_keys = false; // the digit keys that hand out progress
+    // Author tools: content read from this folder first, the rest from the built content.
+    std::filesystem::path content_dir;
+    int chapter = 0; // 1 to 22: start in that chapter; 0: as a player starts
+    bool watch = false;
+    bool debug_view = false;
+    // `boranyelli check [--content DIR]`
+    bool check_command = false;
     // `boranyelli store ...`
     bool store_command = false;
     std::vector<std::string> store_args;

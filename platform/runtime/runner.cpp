@@ -2,6 +2,8 @@
 
 #include "platform_frontend.h"
 
+#include "content_watch.h"
+#include "debug_view.h"
 #include "scenario.h"
 #include "trace_file.h"
 
@@ -16,6 +18,8 @@
 #include "store/store.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <thread>
 
@@ -203,14 +207,57 @@ int fail(const std::string& message) {
     return 2;
 }
 
+// --content DIR: authored files from DIR, the generated media from the built content.
+void set_content_root(const Options& options) {
+    if (options.content_dir.empty()) {
+        resources::set_root(resources::find_content_root());
+        resources::set_fallback_root({});
+        return;
+    }
+    std::error_code ec;
+    resources::set_root(std::filesystem::weakly_canonical(options.content_dir, ec));
+    resources::set_fallback_root(resources::find_content_root());
+}
+
+// A data folder that lives for one run (--chapter without --data-dir leaves the player's own alone).
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "boranyelli-chapter-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+int run_check(const Options& options, const Setup& setup) {
+    set_content_root(options);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources::root(), ec))
+        return fail("check: content folder not found at " + resources::root().string());
+    register_platform_types();
+    if (setup.register_types) setup.register_types();
+    if (!setup.check) return fail("check: this build has no content check");
+    return setup.check();
+}
+
 int run_game(const Options& options, const Setup& setup) {
+    if (options.chapter && !options.scene.empty()) return fail("--chapter starts in the game scene: leave out --scene");
     TraceFile trace_file;
     if (!options.trace.empty()) {
         std::string error;
         if (!trace_file.open(options.trace, error)) return fail(error);
     }
 
-    resources::set_root(resources::find_content_root());
+    set_content_root(options);
     std::error_code ec;
     if (!std::filesystem::is_directory(resources::root(), ec))
         return fail("content folder not found at " + resources::root().string() +
@@ -230,17 +277,27 @@ int run_game(const Options& options, const Setup& setup) {
     } catch (const ScenarioError& e) {
         return fail(e.what());
     }
-    const std::string first_scene =
+    std::string first_scene =
         options.scene.empty() ? (build_list.empty() ? "" : build_list[0]) : options.scene;
     if (std::find(build_list.begin(), build_list.end(), first_scene) == build_list.end())
         return fail("--scene: no scene named \"" + first_scene + "\" in content/scenes/build.json");
 
-    const auto data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    std::optional<ScratchFolder> scratch;
+    if (options.chapter) {
+        if (!setup.prepare_chapter) return fail("--chapter: this build cannot start in a chapter");
+        if (options.data_dir.empty() && (scratch.emplace(), scratch->path().empty()))
+            return fail("--chapter: cannot make a fresh data folder in " +
+                        std::filesystem::temp_directory_path().string());
+    }
+    const auto data_dir = scratch ? scratch->path() : options.data_dir.empty() ? default_data_dir() : options.data_dir;
     try {
         by::store::open(data_dir);
     } catch (const std::exception& e) {
         return fail(std::string("cannot open the saved progress in ") + data_dir.string() + ": " + e.what());
     }
+    if (options.chapter) first_scene = setup.prepare_chapter(options.chapter);
+    bool enter_chapter = options.chapter > 0;
+    std::unique_ptr<ContentWatch> watch;
 
     // Headless runs never read the clock: without --seed they use a fixed seed.
     random().seed(
@@ -258,6 +315,17 @@ int run_game(const Options& options, const Setup& setup) {
         } catch (const std::exception& e) {
             return fail(std::string("the window cannot open: ") + e.what() + " (run with --headless)");
         }
+        if (options.watch) watch = std::make_unique<ContentWatch>(resources::root());
+        auto debug_view = std::make_unique<DebugView>(engine, options.debug_view);
+        auto after_frame = [&](double dt) {
+            // The Play button's work, once the game scene has run a frame and shows its main menu.
+            if (enter_chapter && setup.enter_chapter) setup.enter_chapter();
+            enter_chapter = false;
+            if (watch && watch->poll(dt)) {
+                engine.reload_scene();
+                enter_chapter = options.chapter > 0;
+            }
+        };
         ScenarioPlayer player(std::move(script), engine, *frontend);
         try {
             engine.start_in_scene(first_scene);
@@ -268,8 +336,12 @@ int run_game(const Options& options, const Setup& setup) {
         if (options.headless) {
             while (player.advance() && !engine.has_quit()) {
                 while (player.waiting() && !engine.has_quit()) {
+                    // Watching, a headless run keeps to the clock so that edits land in its frames.
+                    const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.dt);
                     engine.frame(options.dt);
+                    after_frame(options.dt);
                     player.frame_done(options.dt);
+                    if (watch) std::this_thread::sleep_until(due);
                 }
             }
         } else {
@@ -282,6 +354,7 @@ int run_game(const Options& options, const Setup& setup) {
                 const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
                 last = now;
                 engine.frame(dt);
+                after_frame(dt);
                 if (scripted) {
                     player.frame_done(dt);
                     if (!player.waiting()) scripted = player.advance();
@@ -291,6 +364,8 @@ int run_game(const Options& options, const Setup& setup) {
             }
         }
         if (!engine.has_quit()) engine.quit_now();
+        watch.reset();
+        debug_view.reset();
         frontend.reset();
     }
     by::store::close();
@@ -307,6 +382,7 @@ int run(int argc, char** argv, const Setup& setup) {
         const auto dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
         return by::store::run_command(options.store_args, dir, std::cout, std::cerr);
     }
+    if (options.check_command) return run_check(options, setup);
     return run_game(options, setup);
 }
 

@@ -1,6 +1,6 @@
 // The content check: every puzzle of the game and every fixture puzzle keeps the authoring rules, and
 // each broken rule is refused with a message naming the file and the object.
-#include "content_check.h"
+#include "author/content_check.h"
 
 #include "world.h"
 
@@ -10,6 +10,9 @@
 
 namespace by::test {
 namespace {
+
+using author::check_content;
+using author::check_file;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;

@@ -22,17 +22,28 @@ def check(ok, what):
         failures.append(what)
 
 
+class Stopped(Exception):
+    """The game ended a run early: the scenario's own checks cannot apply."""
+
+
+def last_lines(text, n=5):
+    return "\n    ".join([line for line in text.splitlines() if line.strip()][-n:]) or "(nothing on stderr)"
+
+
 def play(name):
     work = tempfile.mkdtemp(prefix="by-puzzle-")
     workdirs.append(work)
-    run = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, "store"), "--seed", "1",
-                          "--script", os.path.join(folder, name), "--trace", "trace.jsonl"],
-                         cwd=work, capture_output=True, text=True, timeout=300)
-    check(run.returncode == 0, f"{name}: exit code {run.returncode}: {run.stderr[-2000:]}")
+    try:
+        run = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, "store"), "--seed", "1",
+                              "--script", os.path.join(folder, name), "--trace", "trace.jsonl"],
+                             cwd=work, capture_output=True, text=True, timeout=300)
+    except subprocess.TimeoutExpired as e:
+        raise Stopped(f"{name}: the game did not end within {e.timeout} s")
+    if run.returncode != 0:
+        raise Stopped(f"{name}: the game stopped with exit code {run.returncode}:\n    {last_lines(run.stderr)}")
     trace = os.path.join(work, "trace.jsonl")
     if not os.path.exists(trace):
-        check(False, f"{name}: no trace written")
-        return []
+        raise Stopped(f"{name}: no trace written")
     events = [json.loads(line) for line in open(trace)]
     for e in events:
         check(e["ev"] != "skip", f"{name}: skipped {e}")
@@ -42,6 +53,14 @@ def play(name):
         path = os.path.join(work, f)
         check(os.path.exists(path) and os.path.getsize(path) > 10000, f"{name}: {f} missing or empty")
     return events
+
+
+def attempt(fn, *args):
+    """Runs one scenario's checks; a run the game stopped early is one failure, and the others go on."""
+    try:
+        fn(*args)
+    except Stopped as e:
+        failures.append(str(e))
 
 
 def first(events, ev, **fields):
@@ -111,33 +130,52 @@ def check_loss(name):
     return ev
 
 
-ev = check_win("pin_level_0_win.scenario", 0, 0)
-check(ev is not None and first(ev, "delete", key="DustState") is not None, "DustState not deleted at start")
-check_win("pin_level_1_win.scenario", 2, 1)
+def first_wins():
+    ev = check_win("pin_level_0_win.scenario", 0, 0)
+    check(ev is not None and first(ev, "delete", key="DustState") is not None, "DustState not deleted at start")
+    check_win("pin_level_1_win.scenario", 2, 1)
 
-ev = check_loss("pin_level_0_lose.scenario")
-check(first(ev, "set", key="failedPuzzle", str="true") is not None, "retry does not write failedPuzzle true")
-reload_t = [e["t"] for e in ev if e["ev"] == "scene"][-1]
-after = [e for e in ev if e["t"] >= reload_t]
-check(first(after, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_0", on=True) is not None,
-      "retry does not go straight back into the first puzzle")
-dump = first(ev, "dump")
-if dump:
-    pos = {o["path"]: o["pos"] for o in dump["objects"]}
-    for pin, where in [("Pin_1", [1.9, 0.2]), ("Pin_2", [-1.9, 0.6])]:
-        p = pos.get("/PuzzleScene/Pin_Level_Manager/Pin_Level_0/" + pin)
-        check(p is not None and abs(p[0] - where[0]) < 1e-4 and abs(p[1] - where[1]) < 1e-4,
-              f"after retry {pin} is at {p}, not where it was authored")
-else:
-    check(False, "no dump after the retry")
 
-ev = check_loss("pin_level_1_lose.scenario")
-check(first(ev, "set", key="failedPuzzle", str="false") is not None, "main menu does not write failedPuzzle false")
-reload_t = [e["t"] for e in ev if e["ev"] == "scene"][-1]
-after = [e for e in ev if e["t"] >= reload_t]
-check(first(after, "active", path="/PuzzleScene", on=True) is None, "main menu goes back into the puzzle")
-check(first(after, "sound", op="play", name="Main_Menu_Scene_Background_Sound") is not None,
-      "main menu without its music")
+def last_scene_time(ev, name):
+    loads = [e["t"] for e in ev if e["ev"] == "scene"]
+    if not loads:
+        raise Stopped(f"{name}: no scene loaded")
+    return loads[-1]
+
+
+def first_loss_retried():
+    name = "pin_level_0_lose.scenario"
+    ev = check_loss(name)
+    check(first(ev, "set", key="failedPuzzle", str="true") is not None, "retry does not write failedPuzzle true")
+    reload_t = last_scene_time(ev, name)
+    after = [e for e in ev if e["t"] >= reload_t]
+    check(first(after, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_0", on=True) is not None,
+          "retry does not go straight back into the first puzzle")
+    dump = first(ev, "dump")
+    if dump:
+        pos = {o["path"]: o["pos"] for o in dump["objects"]}
+        for pin, where in [("Pin_1", [1.9, 0.2]), ("Pin_2", [-1.9, 0.6])]:
+            p = pos.get("/PuzzleScene/Pin_Level_Manager/Pin_Level_0/" + pin)
+            check(p is not None and abs(p[0] - where[0]) < 1e-4 and abs(p[1] - where[1]) < 1e-4,
+                  f"after retry {pin} is at {p}, not where it was authored")
+    else:
+        check(False, "no dump after the retry")
+
+
+def second_loss_home():
+    name = "pin_level_1_lose.scenario"
+    ev = check_loss(name)
+    check(first(ev, "set", key="failedPuzzle", str="false") is not None, "main menu does not write failedPuzzle false")
+    reload_t = last_scene_time(ev, name)
+    after = [e for e in ev if e["t"] >= reload_t]
+    check(first(after, "active", path="/PuzzleScene", on=True) is None, "main menu goes back into the puzzle")
+    check(first(after, "sound", op="play", name="Main_Menu_Scene_Background_Sound") is not None,
+          "main menu without its music")
+
+
+attempt(first_wins)
+attempt(first_loss_retried)
+attempt(second_loss_home)
 
 
 
@@ -150,11 +188,7 @@ def authored_pins(n):
 def check_retry(name, n, ev):
     """After the retry the game scene comes back straight into puzzle n with its pins where authored."""
     check(first(ev, "set", key="failedPuzzle", str="true") is not None, f"{name}: retry does not write failedPuzzle true")
-    loads = [e["t"] for e in ev if e["ev"] == "scene"]
-    if not loads:
-        check(False, f"{name}: no scene loaded")
-        return
-    reload_t = loads[-1]
+    reload_t = last_scene_time(ev, name)
     root = f"/PuzzleScene/Pin_Level_Manager/Pin_Level_{n}"
     check(first([e for e in ev if e["t"] >= reload_t], "active", path=root, on=True) is not None,
           f"{name}: retry does not go straight back into the puzzle")
@@ -171,25 +205,35 @@ def check_retry(name, n, ev):
 
 # The later puzzles: each is won and lost through its pair, and its loss is retried.
 templates = os.path.join(folder, "..", "..", "content", "Templates", "Puzzles")
-for n in range(2, 11):
-    if not os.path.exists(os.path.join(templates, f"Pin_Level_{n}.json")):
-        continue
-    check_win(f"pin_level_{n}_win.scenario", 2 * n, n)
+def later_puzzle(n):
+    attempt(check_win, f"pin_level_{n}_win.scenario", 2 * n, n)
     lose = f"pin_level_{n}_lose.scenario"
-    check_retry(lose, n, check_loss(lose))
+    attempt(lambda: check_retry(lose, n, check_loss(lose)))
+
+
+for n in range(2, 11):
+    if os.path.exists(os.path.join(templates, f"Pin_Level_{n}.json")):
+        later_puzzle(n)
 
 # The pictures of every puzzle: each retry, with the counters moved on, comes back into the next puzzle.
-ev = play(os.path.join("..", "puzzle_shots.scenario"))
-shown = [e["path"].rsplit("_", 1)[-1] for e in ev
-         if e["ev"] == "active" and e["on"] and e["path"].startswith("/PuzzleScene/Pin_Level_Manager/Pin_Level_")]
-check(shown == [str(n) for n in range(11)], f"puzzle pictures: the puzzles shown are {shown}, not 0 to 10 in order")
-check(len([e for e in ev if e["ev"] == "shot"]) == 11, "puzzle pictures: not one picture a puzzle")
+def puzzle_pictures():
+    ev = play(os.path.join("..", "puzzle_shots.scenario"))
+    shown = [e["path"].rsplit("_", 1)[-1] for e in ev
+             if e["ev"] == "active" and e["on"] and e["path"].startswith("/PuzzleScene/Pin_Level_Manager/Pin_Level_")]
+    check(shown == [str(n) for n in range(11)], f"puzzle pictures: the puzzles shown are {shown}, not 0 to 10 in order")
+    check(len([e for e in ev if e["ev"] == "shot"]) == 11, "puzzle pictures: not one picture a puzzle")
 
-ev = play("retry_after_restart.scenario")
-check(first(ev, "press", target="PlayButton") is None and
-      first(ev, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_1", on=True) is not None,
-      "a retry does not survive a restart")
-check([e["int"] for e in sets(ev, "Pin_Level")] == [2], "the puzzle after a restart cannot be won")
+
+def retry_after_restart():
+    ev = play("retry_after_restart.scenario")
+    check(first(ev, "press", target="PlayButton") is None and
+          first(ev, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_1", on=True) is not None,
+          "a retry does not survive a restart")
+    check([e["int"] for e in sets(ev, "Pin_Level")] == [2], "the puzzle after a restart cannot be won")
+
+
+attempt(puzzle_pictures)
+attempt(retry_after_restart)
 
 for w in workdirs:
     shutil.rmtree(w, ignore_errors=True)

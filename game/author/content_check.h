@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace by::test {
+namespace by::author {
 
 // Findings for one scene file or template file.
 std::vector<std::string> check_file(const std::filesystem::path& file);
 // Findings for every scene and template under a content folder.
 std::vector<std::string> check_content(const std::filesystem::path& folder);
 
-} // namespace by::test
+} // namespace by::author

@@ -1,4 +1,4 @@
-#include "content_check.h"
+#include "author/content_check.h"
 
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Cannon_Controller.h"
@@ -22,7 +22,7 @@
 #include <set>
 #include <sstream>
 
-namespace by::test {
+namespace by::author {
 namespace {
 
 namespace fs = std::filesystem;
@@ -219,4 +219,4 @@ std::vector<std::string> check_content(const fs::path& folder) {
     return findings;
 }
 
-} // namespace by::test
+} // namespace by::author
