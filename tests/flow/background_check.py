@@ -34,7 +34,8 @@ CASES = {
     "mid-puzzle": (START.format(extra="") + "wait 1\npress Pin_1\nwait 0.8\n{away}wait 8\ndump\nquit\n", AWAY_CHAPTER),
     "mid-clip": (START.format(extra="store set GeneralLevel int 1\nstore set Level int 1\n")
                  + "wait 1.5\n{away}wait 5\ndump\nquit\n", AWAY_CHAPTER),
-    "mid-advert": (START.format(extra="") + "wait 1\npress Pin_1\nwait 6.5\n{away}wait 6\ndump\nquit\n", AWAY_ADVERT),
+    "mid-advert": (START.format(extra="") + "wait 1\npress Pin_1\nwait 6.2\nkey escape\nwait 0.3\n{away}wait 6\ndump\nquit\n",
+                   AWAY_ADVERT),
 }
 # What the trip itself writes: the pause and its panel, the refused press, and the dumps compared apart.
 OWN = {"press", "skip", "timescale", "pause", "dump"}
@@ -84,6 +85,17 @@ with tempfile.TemporaryDirectory() as work:
         refused = [json.loads(line) for line in trip.decode().splitlines() if '"ev":"skip"' in line]
         if away is AWAY_CHAPTER and not any(e["reason"] == "the game is in the background" for e in refused):
             failures.append(f"{name}: a press while away was not refused")
+        if away is AWAY_ADVERT and not any(e["reason"] == "an advert covers the screen" for e in refused):
+            failures.append(f"{name}: Back during the advert was not refused")
+        if away is AWAY_ADVERT:
+            # The advert stayed up while the game was away: it closes two seconds later than without the trip.
+            def on_screen_frames(raw):
+                ads = [json.loads(line) for line in raw.decode().splitlines() if '"ev":"ad"' in line]
+                shown = [e["f"] for e in ads if e["op"] == "displayed"]
+                hidden = [e["f"] for e in ads if e["op"] == "hidden"]
+                return hidden[0] - shown[0] if shown and hidden else 0
+            if on_screen_frames(trip) < on_screen_frames(plain) + 110:
+                failures.append(f"{name}: the advert ran out while the game was away")
         a, b = game_events(plain), game_events(trip)
         if a != b:
             first = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
