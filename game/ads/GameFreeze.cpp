@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "core/engine.h"
+#include "input/input.h"
 
 namespace by::game {
 namespace {
@@ -22,9 +23,11 @@ unsigned bit(GameFreeze::Holder h) {
 }
 
 void apply() {
+    using H = GameFreeze::Holder;
     const unsigned holders = state().holders;
     engine().set_time_scale(holders ? 0.0 : 1.0);
-    audio::set_paused((holders & bit(GameFreeze::Holder::Advert)) != 0);
+    audio::set_paused((holders & (bit(H::Advert) | bit(H::Pause) | bit(H::Background))) != 0);
+    input::hold_world_input(holders != 0);
 }
 
 } // namespace

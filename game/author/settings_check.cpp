@@ -1,7 +1,7 @@
 #include "author/settings_check.h"
 
 #include "core/scene_file.h"
-#include "flow/app_settings.h"
+#include "screens/app_settings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include "flow/Intro_Manager.h"
 #include "flow/Loading_Manager.h"
 #include "flow/Orv_GameHandler.h"
+#include "flow/Pause_Manager.h"
 #include "flow/SceneHandler.h"
 #include "flow/SplashScript.h"
 #include "maps/Orv_BuildingMapManager.h"
@@ -46,6 +47,7 @@ void register_types() {
     r.add<CloudManager>("CloudManager");
     r.add<Object_Manager>("Object_Manager");
     r.add<PanelVideoHandler>("PanelVideoHandler");
+    r.add<Pause_Manager>("Pause_Manager");
     r.add<GameAssets>("GameAssets");
     register_ads_types();
     register_settings_types();

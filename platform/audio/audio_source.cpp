@@ -67,7 +67,8 @@ void AudioSource::on_enable() {
     if (play_on_enable) play();
 }
 void AudioSource::on_frame() {
-    if (has_engine()) source_.advance(engine().time.unscaled_delta);
+    // Paused audio stands still on the device; the time kept here must too.
+    if (has_engine() && !audio::paused()) source_.advance(engine().time.unscaled_delta);
 }
 void AudioSource::on_disable() {
     source_.stop();

@@ -7,7 +7,7 @@ namespace {
 
 // One queued event; `kind` says which fields count.
 struct Event {
-    enum Kind { pointer_down, pointer_move, pointer_up, touch, wheel, key_down, key_up } kind;
+    enum Kind { pointer_down, pointer_move, pointer_up, touch, wheel, key_down, key_up, background } kind;
     Vec2 at;
     int id = 0;
     TouchEvent touch_event = TouchEvent::down;
@@ -27,6 +27,9 @@ struct State {
     std::set<std::string> keys_held, keys_down, keys_up;
     bool dev_keys = false;
     bool world_held = false;
+    bool background = false;         // as last set
+    bool latched_background = false; // as the game sees it
+    bool went_background = false, came_foreground = false;
 };
 
 State& state() {
@@ -151,6 +154,21 @@ bool key_went_up(const std::string& name) {
     return state().keys_up.count(name) > 0;
 }
 
+void set_background(bool on) {
+    if (state().background == on) return;
+    state().background = on;
+    push(Event::background, {}, 0, TouchEvent::down, on ? 1.0f : 0.0f);
+}
+bool in_background() {
+    return state().background;
+}
+bool went_to_background() {
+    return state().went_background;
+}
+bool came_to_foreground() {
+    return state().came_foreground;
+}
+
 void set_dev_keys(bool on) {
     state().dev_keys = on;
 }
@@ -175,6 +193,7 @@ void InputSystem::latch_input() {
     s.wheel = 0;
     s.keys_down.clear();
     s.keys_up.clear();
+    s.went_background = s.came_foreground = false;
     std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::ended; });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::stationary;
@@ -204,6 +223,12 @@ void InputSystem::latch_input() {
             break;
         case Event::key_up:
             if (s.keys_held.erase(ev.name)) s.keys_up.insert(ev.name);
+            break;
+        case Event::background:
+            if (s.latched_background == (ev.value != 0)) break;
+            s.latched_background = ev.value != 0;
+            // Away and back within one frame: the game still gets to pause and resume.
+            (s.latched_background ? s.went_background : s.came_foreground) = true;
             break;
         }
     }

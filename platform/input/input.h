@@ -34,7 +34,8 @@ enum class TouchEvent { down, move, up };
 void touch(int id, TouchEvent event, float x, float y);
 // Adds `value` to the "Mouse ScrollWheel" axis of the next latched frame (one wheel notch is 0.1).
 void wheel(float value);
-// Key names in lower case: "1", "2", "space", "escape", "a", "return", "left" ...
+// Key names in lower case: "1", "2", "space", "escape", "a", "return", "left" ... A phone's back button is
+// "escape".
 void key_down(const std::string& name);
 void key_up(const std::string& name);
 // Forgets queued events, held keys, touches and the pointer (a new run or test).
@@ -72,6 +73,15 @@ bool dev_key_went_down(const std::string& name);
 // queries read as idle and presses reach nothing in the world. Held back until released; off after reset().
 void hold_world_input(bool held);
 bool world_input_held();
+
+// ---- The application ----------------------------------------------------------------------------------
+// The app going to the background (the window losing the focus or minimised, a phone's background events,
+// a scenario's `background`) and coming back. in_background() follows at once; the game sees the change
+// as an edge of the next latched frame.
+void set_background(bool on);
+bool in_background();
+bool went_to_background();
+bool came_to_foreground();
 
 class InputSystem : public System {
 public:

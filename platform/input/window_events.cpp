@@ -1,3 +1,5 @@
+#include "window_events.h"
+
 #include "input.h"
 
 #include "render/renderer.h"
@@ -32,12 +34,37 @@ int finger_id(SDL_FingerID f, bool create) {
 }
 
 std::string key_name(SDL_Keycode key) {
+    if (key == SDLK_AC_BACK) return "escape";
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     return name;
 }
 
 } // namespace
+
+bool take_app_event(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+        set_background(true);
+        return true;
+    case SDL_APP_DIDENTERFOREGROUND:
+        set_background(false);
+        return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            set_background(true);
+            return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            set_background(false);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
 
 bool pump_window(render::Renderer& r) {
     SDL_Window* w = r.window();
@@ -47,6 +74,7 @@ bool pump_window(render::Renderer& r) {
     SDL_GetWindowSize(w, &ww, &wh);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (take_app_event(e)) continue;
         switch (e.type) {
         case SDL_QUIT:
             quit = true;

@@ -1,6 +1,7 @@
 #include "ad_overlay.h"
 
 #include "input/input.h"
+#include "input/window_events.h"
 #include "render/render.h"
 #include "render/renderer.h"
 
@@ -93,6 +94,7 @@ bool AdOverlay::pump_window(render::Renderer& r) {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (input::take_app_event(e)) continue;
         if (e.type == SDL_QUIT) quit = true;
         if (e.type == SDL_MOUSEBUTTONUP && e.button.which != SDL_TOUCH_MOUSEID &&
             e.button.button == SDL_BUTTON_LEFT)

@@ -24,6 +24,8 @@ public:
     virtual std::optional<std::string> shot(const std::filesystem::path& file) = 0;
     virtual std::optional<std::string> ads(bool fill) = 0;
     virtual std::optional<std::string> ad(const std::string& action) = 0;
+    // The app going to the background and coming back.
+    virtual std::optional<std::string> background(bool away) = 0;
     // Window mode: true once the player closed the window.
     virtual bool pump_window() { return false; }
 };

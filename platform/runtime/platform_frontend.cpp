@@ -43,7 +43,7 @@ public:
     }
 
     std::optional<std::string> pointer(Phase phase, float x, float y) override {
-        if (AdOverlay::covering()) return covered();
+        if (auto no = refused()) return no;
         if (phase == Phase::down)
             input::pointer_down(x, y);
         else if (phase == Phase::up)
@@ -53,7 +53,7 @@ public:
         return {};
     }
     std::optional<std::string> touch(int id, Phase phase, float x, float y) override {
-        if (AdOverlay::covering()) return covered();
+        if (auto no = refused()) return no;
         input::touch(id,
                      phase == Phase::down ? input::TouchEvent::down
                      : phase == Phase::up ? input::TouchEvent::up
@@ -62,13 +62,13 @@ public:
         return {};
     }
     std::optional<std::string> wheel(float value) override {
-        if (AdOverlay::covering()) return covered();
+        if (auto no = refused()) return no;
         // The scenario's value is the axis value of the frame; the one after reads 0 by itself.
         if (value != 0) input::wheel(value);
         return {};
     }
     std::optional<std::string> key(const std::string& name, bool down) override {
-        if (AdOverlay::covering()) return covered();
+        if (auto no = refused()) return no;
         if (down)
             input::key_down(name);
         else
@@ -76,7 +76,7 @@ public:
         return {};
     }
     std::optional<std::string> press_point(SceneObject& target, float& x, float& y) override {
-        if (AdOverlay::covering()) return covered();
+        if (auto no = refused()) return no;
         const input::PressCheck check = input::check_press(target);
         if (!check.reachable) return check.reason;
         x = check.point.x;
@@ -91,13 +91,32 @@ public:
         sdk::ads::set_fill(fill);
         return {};
     }
-    std::optional<std::string> ad(const std::string& action) override { return sdk::ads::act(action); }
+    std::optional<std::string> ad(const std::string& action) override {
+        if (input::in_background()) return away();
+        return sdk::ads::act(action);
+    }
+    std::optional<std::string> background(bool on) override {
+        if (input::in_background() == on)
+            return std::string(on ? "already in the background" : "not in the background");
+        input::set_background(on);
+        sdk::ads::set_suspended(on);
+        return {};
+    }
     bool pump_window() override {
-        return AdOverlay::covering() ? AdOverlay::pump_window(renderer_) : input::pump_window(renderer_);
+        const bool quit =
+            AdOverlay::covering() ? AdOverlay::pump_window(renderer_) : input::pump_window(renderer_);
+        sdk::ads::set_suspended(input::in_background());
+        return quit;
     }
 
 private:
     static std::string covered() { return "an advert covers the screen"; }
+    static std::string away() { return "the game is in the background"; }
+    static std::optional<std::string> refused() {
+        if (input::in_background()) return away();
+        if (AdOverlay::covering()) return covered();
+        return {};
+    }
 
     render::Renderer renderer_;
     std::optional<FrameSystems> systems_;

@@ -163,6 +163,10 @@ private:
         case K::dump:
             trace::emit("dump", {{"objects", dump_objects(engine_)}, {"store", dump_store()}});
             break;
+        case K::background:
+        case K::foreground:
+            report(c, frontend_.background(c.kind == K::background));
+            break;
         case K::quit:
             engine_.quit_now();
             break;

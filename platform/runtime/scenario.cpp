@@ -165,13 +165,16 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
     } else if (cmd == "dump") {
         r.arity(0, "");
         c.kind = K::dump;
+    } else if (cmd == "background" || cmd == "foreground") {
+        r.arity(0, "");
+        c.kind = cmd == "background" ? K::background : K::foreground;
     } else if (cmd == "quit") {
         r.arity(0, "");
         c.kind = K::quit;
     } else {
         r.fail("unknown command \"" + cmd +
                "\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, ad, store, shot, "
-               "dump or quit)");
+               "dump, background, foreground or quit)");
     }
     return c;
 }

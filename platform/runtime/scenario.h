@@ -28,6 +28,8 @@ struct Command {
         store_delete,
         shot,
         dump,
+        background,
+        foreground,
         quit
     };
     Kind kind;

@@ -40,6 +40,7 @@ struct State {
     Event<bool> cover;
     bool fill = true;
     double advert_seconds = 3;
+    bool suspended = false;
     long long ticks = 0;
     long long serial = 0;
     std::vector<Pending> pending;
@@ -270,6 +271,10 @@ void set_fill(bool fill) {
 bool fill() {
     return state().fill;
 }
+void set_suspended(bool on) {
+    state().suspended = on;
+}
+
 void set_advert_seconds(double seconds) {
     state().advert_seconds = seconds;
 }
@@ -312,7 +317,7 @@ void tick(double unscaled_seconds) {
     });
     for (auto& p : due)
         p.deliver();
-    if (!s.screen || s.screen->frame >= s.ticks) return;
+    if (!s.screen || s.screen->frame >= s.ticks || s.suspended) return;
     s.screen->elapsed += unscaled_seconds;
     if (s.screen->elapsed + 1e-9 < s.advert_seconds) return;
     if (s.screen->info.format == Format::rewarded) grant_reward();

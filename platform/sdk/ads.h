@@ -118,6 +118,8 @@ void set_fill(bool fill);
 bool fill();
 // Seconds of unscaled time a full-screen advert stays on screen (default 3).
 void set_advert_seconds(double seconds);
+// While the app is in the background an advert on screen stays there: its time stands still.
+void set_suspended(bool on);
 
 // The full-screen advert on screen, for drawing and input.
 struct OnScreen {

@@ -132,7 +132,8 @@ TEST(Creation, TheHandlerShowsTheBannerAndKeepsThePlayersSwitches) {
         const char* after;
         float volume;
     };
-    const Case cases[] = {{"Off", "Off", 0.0f}, {"On", "On", 1.0f}, {nullptr, "On", 1.0f}, {"off", "On", 1.0f}};
+    const Case cases[] = {
+        {"Off", "Off", 0.0f}, {"On", "On", 1.0f}, {nullptr, "On", 1.0f}, {"off", "On", 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "missing");
         for (const char* key : {"Sound_State", "Vibration_State"})

@@ -31,7 +31,8 @@ TEST(Scenario, BadLinesNameFileLineAndExpectation) {
     const std::vector<std::pair<std::string, std::string>> table = {
         {"jump 3",
          "s:1: unknown command \"jump\" (expected wait, frames, press, tap, pointer, touch, wheel, key, ads, "
-         "ad, store, shot, dump or quit)"},
+         "ad, store, shot, dump, background, foreground or quit)"},
+        {"background now", "s:1: background: expected 0 arguments (background), got 1"},
         {"wait", "s:1: wait: expected 1 argument (wait SECONDS), got 0"},
         {"wait 1 2", "s:1: wait: expected 1 argument (wait SECONDS), got 2"},
         {"wait -1", "s:1: wait: expected a number of seconds of at least 0, got \"-1\""},
