@@ -14,11 +14,11 @@ import sys
 import tempfile
 import time
 
-# Everything but tools/ and content/.
+# Everything but tools/ and content/: every module folder, whatever folders the game grows.
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SKIP = ";".join(
-    ["core", "store", "physics", "render", "ui", "input", "audio", "video", "anim", "tween", "sdk",
-     "runtime"]
-    + ["game_" + g for g in ("flow", "video", "puzzle", "maps", "audio", "ads", "settings")]
+    sorted(os.listdir(os.path.join(REPO, "platform")))
+    + ["game_" + g for g in sorted(os.listdir(os.path.join(REPO, "game")))]
     + ["app", "tests", "bench"])
 CHAPTERS = "content/media/chapters.json"
 PICTURE = "share/boranyelli/content/Choices/1/1-1/0.png"
