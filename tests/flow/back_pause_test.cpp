@@ -129,6 +129,18 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
              w.seconds(1.5);
          },
          paused},
+        {"puzzle won, its building still to come",
+         [](World& w) {
+             by::store::current().set_int("activatedTropy", 1);
+             tap(w, C + "PlayButton");
+             w.seconds(1);
+             tap(w, w.engine().find("Pin_1")->path());
+             ASSERT_TRUE(w.run_until([&] { return shown(w, C + "Tick"); }, 10));
+         },
+         [](World& w) {
+             EXPECT_FALSE(shown(w, C + "PausePanel")) << "leaving now would lose the building";
+             EXPECT_EQ(by::store::current().get_int("GeneralLevel"), 1);
+         }},
         {"trophy claim",
          [](World& w) {
              input::set_dev_keys(true);
