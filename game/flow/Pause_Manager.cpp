@@ -1,12 +1,14 @@
 #include "flow/Pause_Manager.h"
 
 #include "ads/GameFreeze.h"
+#include "video/GameManagerSingleton.h"
 #include "video/Object_Manager.h"
 #include "flow/Orv_GameHandler.h"
 #include "puzzle/Pin_Level_Manager.h"
 
 #include "core/registry.h"
 #include "input/input.h"
+#include "sdk/showhide.h"
 #include "ui/button.h"
 #include "ui/canvas.h"
 #include "ui/ui.h"
@@ -31,7 +33,11 @@ bool click(const Handle<SceneObject>& o) {
 bool Pause_Manager::in_chapter() const {
     const Orv_GameHandler* h = Orv_GameHandler::get();
     if (!h || live(h->MapMenu) || live(h->LevelMenu) || live(h->ThropiesTextLogo)) return false;
-    return live(h->PuzzleScene) || live(h->VideoGameScene);
+    // Once a chapter is won its claim is still to come (the tick stands until the building map; a video
+    // chapter's trophy follows its last stage): leaving then would lose the claim, so no pause.
+    if (h->TickAnimationManager && h->TickAnimationManager->object().active_in_scene()) return false;
+    if (live(h->VideoGameScene)) return GameManagerSingleton::StageIndex <= 8;
+    return live(h->PuzzleScene);
 }
 
 void Pause_Manager::Pause_Game() {

@@ -26,7 +26,7 @@ public:
     static void describe(Describer<Pause_Manager>& d);
 
 private:
-    // A puzzle or a video chapter is on screen, not a collection screen shown over it.
+    // A puzzle or a video chapter is being played: on screen, not under a collection screen, not won.
     bool in_chapter() const;
     bool paused_ = false;
     bool away_ = false;

@@ -1,5 +1,6 @@
 #include "maps/register.h"
 
+#include "maps/LevelMapCaption.h"
 #include "maps/Orv_LevelMapManager.h"
 #include "maps/Orv_LevelMenuManager.h"
 #include "maps/Orv_MapCameraController.h"
@@ -14,6 +15,7 @@ void register_maps() {
     auto& r = Registry::get();
     r.add<Orv_LevelMenuManager>("Orv_LevelMenuManager");
     r.add<Orv_MapCameraController>("Orv_MapCameraController");
+    r.add<LevelMapCaption>("LevelMapCaption");
 }
 
 } // namespace by::game

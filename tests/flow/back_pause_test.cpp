@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "input/input.h"
 #include "store/store.h"
+#include "ui/text.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,18 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
              w.seconds(1.5);
          },
          paused},
+        {"puzzle won, its building still to come",
+         [](World& w) {
+             by::store::current().set_int("activatedTropy", 1);
+             tap(w, C + "PlayButton");
+             w.seconds(1);
+             tap(w, w.engine().find("Pin_1")->path());
+             ASSERT_TRUE(w.run_until([&] { return shown(w, C + "Tick"); }, 10));
+         },
+         [](World& w) {
+             EXPECT_FALSE(shown(w, C + "PausePanel")) << "leaving now would lose the building";
+             EXPECT_EQ(by::store::current().get_int("GeneralLevel"), 1);
+         }},
         {"trophy claim",
          [](World& w) {
              input::set_dev_keys(true);
@@ -221,6 +234,29 @@ TEST(DevKeys, DigitKeysAwardNothingUnlessTurnedOn) {
                 EXPECT_TRUE(w.events("set").empty());
             }
         }
+}
+
+} // namespace
+} // namespace by::test
+
+namespace by::test {
+namespace {
+
+// The first run's level-up leads back to the menu through the green button; after a finished chapter the
+// same button plays the next one. The caption says which.
+TEST(LevelMapCaption, SaysWhatTheGreenButtonDoesThen) {
+    World w;
+    Orv_GameHandler& h = open(w);
+    h.Switch_Scene();
+    ASSERT_TRUE(w.run_until([&] { return h.LevelMenu->active_in_scene(); }, 2.0));
+    w.frames(1);
+    const auto caption = [&] {
+        return w.at("/MenuScene/LevelMenu/LevelMenuCanvas/Hint").get<ui::Text>()->text;
+    };
+    EXPECT_NE(caption().find("then Play"), std::string::npos) << caption();
+    h.gameState = game::GameState::LevelMap;
+    w.frames(1);
+    EXPECT_NE(caption().find("play your next chapter"), std::string::npos) << caption();
 }
 
 } // namespace

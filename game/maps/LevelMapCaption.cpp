@@ -1,0 +1,22 @@
+#include "maps/LevelMapCaption.h"
+
+#include "flow/Orv_GameHandler.h"
+
+#include "core/registry.h"
+
+namespace by::game {
+
+void LevelMapCaption::show() {
+    const Orv_GameHandler* h = Orv_GameHandler::get();
+    if (!Caption || !h) return;
+    const std::string& wanted = h->gameState == GameState::LevelMap ? NextChapterText : MenuText;
+    if (Caption->text != wanted) Caption->set_text(wanted);
+}
+
+void LevelMapCaption::describe(Describer<LevelMapCaption>& d) {
+    d.field("Caption", &LevelMapCaption::Caption)
+        .field("NextChapterText", &LevelMapCaption::NextChapterText)
+        .field("MenuText", &LevelMapCaption::MenuText);
+}
+
+} // namespace by::game
