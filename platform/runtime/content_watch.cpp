@@ -99,10 +99,16 @@ bool ContentWatch::poll(double real_seconds) {
     }
     seen_ = std::move(now);
     std::erase_if(pending_, [&](const fs::path& f) { return !seen_.count(f); });
-    if (!changed) return false;
+    // A file is read once it has stood still for a look: an editor may still be writing it.
+    if (changed) {
+        checked_ = false;
+        return false;
+    }
+    if (pending_.empty() || checked_) return false;
+    checked_ = true;
     for (const fs::path& file : pending_) {
         if (std::string message = check(file); !message.empty()) {
-            if (message != problem_) log::error("content not reloaded: " + message);
+            log::error("content not reloaded: " + message);
             problem_ = message;
             return false;
         }

@@ -16,8 +16,8 @@ public:
     ContentWatch(const ContentWatch&) = delete;
     ContentWatch& operator=(const ContentWatch&) = delete;
 
-    // Looks at the files every quarter of a second of `real_seconds`; true when every changed file reads
-    // and the scene should reload (the changed files are then read afresh).
+    // Looks at the files every quarter of a second of `real_seconds`; true when every changed file,
+    // unchanged since the last look, reads and the scene should reload (they are then read afresh).
     bool poll(double real_seconds);
     // The message of the change that does not read; empty when none waits.
     const std::string& problem() const { return problem_; }
@@ -35,6 +35,7 @@ private:
     std::map<std::filesystem::path, Stamp> seen_;
     std::set<std::filesystem::path> pending_;
     std::string problem_;
+    bool checked_ = false; // the pending files were read since they last changed
     double since_ = 0;
     int layer_ = 0;
 };

@@ -45,18 +45,24 @@ ParseResult parse_check(int argc, char** argv, Options o) {
     o.check_command = true;
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--content" && i + 1 < argc) {
+        if (word == "--content") {
+            if (i + 1 >= argc) {
+                std::cerr << "boranyelli check: --content needs a folder\n";
+                return {std::nullopt, 2};
+            }
             o.content_dir = argv[++i];
         } else if (word.rfind("--content=", 0) == 0) {
             o.content_dir = word.substr(10);
         } else if (word == "--help" || word == "-h") {
-            std::cout << "Usage: boranyelli check [--content DIR]\n"
-                         "Checks every scene, template, animation controller, settings file and chapter story\n"
-                         "of the content folder (default: the one the game runs from), printing each problem\n"
-                         "as file:line:column: message. Exit code 0 when clean, 2 otherwise.\n";
+            std::cout
+                << "Usage: boranyelli check [--content DIR]\n"
+                   "Checks every scene, template, animation controller, settings file and chapter story\n"
+                   "of the content folder (default: the one the game runs from), printing each problem\n"
+                   "as file:line:column: message. Exit code 0 when clean, 2 otherwise.\n";
             return {std::nullopt, 0};
         } else {
-            std::cerr << "boranyelli check: unexpected \"" << word << "\" (usage: boranyelli check [--content DIR])\n";
+            std::cerr << "boranyelli check: unexpected \"" << word
+                      << "\" (usage: boranyelli check [--content DIR])\n";
             return {std::nullopt, 2};
         }
     }

@@ -19,8 +19,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace by::runtime {
@@ -254,7 +254,8 @@ int run_check(const Options& options, const Setup& setup) {
 }
 
 int run_game(const Options& options, const Setup& setup) {
-    if (options.chapter && !options.scene.empty()) return fail("--chapter starts in the game scene: leave out --scene");
+    if (options.chapter && !options.scene.empty())
+        return fail("--chapter starts in the game scene: leave out --scene");
     TraceFile trace_file;
     if (!options.trace.empty()) {
         std::string error;
@@ -293,7 +294,9 @@ int run_game(const Options& options, const Setup& setup) {
             return fail("--chapter: cannot make a fresh data folder in " +
                         std::filesystem::temp_directory_path().string());
     }
-    const auto data_dir = scratch ? scratch->path() : options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    const auto data_dir = scratch                    ? scratch->path()
+                          : options.data_dir.empty() ? default_data_dir()
+                                                     : options.data_dir;
     try {
         by::store::open(data_dir);
     } catch (const std::exception& e) {
@@ -341,7 +344,8 @@ int run_game(const Options& options, const Setup& setup) {
             while (player.advance() && !engine.has_quit()) {
                 while (player.waiting() && !engine.has_quit()) {
                     // Watching, a headless run keeps to the clock so that edits land in its frames.
-                    const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.dt);
+                    const auto due =
+                        std::chrono::steady_clock::now() + std::chrono::duration<double>(options.dt);
                     engine.frame(options.dt);
                     after_frame(options.dt);
                     player.frame_done(options.dt);

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-game, playthrough = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+game, playthrough, source = (os.path.abspath(a) for a in sys.argv[1:4])
 failures = []
 work = tempfile.mkdtemp(prefix="by-chapter-")
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), TMPDIR=os.path.join(work, "tmp"))
@@ -74,6 +74,13 @@ ev = play(["--chapter", "7", "--data-dir", data], [l.rstrip() for l in win[start
 check([e["int"] for e in ev if e["ev"] == "set" and e["key"] == "GeneralLevel" and e["f"] > 0] == [7],
       "chapter 7 from --chapter cannot be won with the presses of its win scenario")
 check(os.path.exists(data), "--data-dir is not used with --chapter")
+
+# From the repository's content/, the clips and sounds come from the build: a video chapter plays clean.
+ev = play(["--chapter", "2", "--content", source], ["wait 3.2", "press ChoiceA", "wait 1"], "source_content")
+check([e["clip"] for e in ev if e["ev"] == "video" and e["op"] == "play"][:2] == ["Videos/1_1_intro", "Videos/1_1_loop"],
+      "video chapter 1 from the source content does not play its clips")
+check(not [e for e in ev if e["ev"] == "skip" or (e["ev"] == "log" and e["level"] == "error")],
+      f"video chapter 1 from the source content: {[e for e in ev if e['ev'] in ('skip', 'log')][:3]}")
 
 for bad in ("0", "23", "x"):
     run = subprocess.run([game, "--headless", "--chapter", bad], capture_output=True, text=True, env=env)

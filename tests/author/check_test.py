@@ -122,6 +122,13 @@ with open(os.path.join(content, "Templates", "Extra.json"), "w") as f:
 broken("Templates/Puzzles/Pin_Level_0.json", pin.replace('"Pin_Name"', '"Pin_Nme"', 1), "Pin_Nme", count=2)
 os.remove(os.path.join(content, "Templates", "Extra.json"))
 
+# A template deleted from the folder is missing, though the built content still has its copy.
+hit = os.path.join(content, "Templates", "Pieces", "Hit.json")
+os.rename(hit, hit + ".gone")
+code, problems, out = run_check("--content", content)
+check(code == 2 and any('"Templates/Pieces/Hit"' in p for p in problems), f"a deleted template is found: {out}")
+os.rename(hit + ".gone", hit)
+
 code, _, out = run_check("--content", os.path.join(work, "missing"))
 check(code == 2 and "not found" in out, f"a missing folder: exit {code}: {out}")
 code, _, out = run_check("--bogus")

@@ -81,8 +81,8 @@ else:
     check(False, f"{len(dumps)} dumps, not 3")
 check(len([e for e in ev if e["ev"] == "scene"]) == 2, "not one reload for the good edit and none for the broken one")
 errors = [e["text"] for e in ev if e["ev"] == "log" and e["level"] == "error"]
-check(any("Pin_Level_0.json" in t and 'unknown key "colour"' in t for t in errors),
-      f"the broken edit's message is not in the log: {errors}")
+check(len(errors) == 1 and "Pin_Level_0.json" in errors[0] and 'unknown key "colour"' in errors[0],
+      f"the log has not one error line, the broken edit's: {errors}")
 shot = os.path.join(work, "broken.png")
 check(os.path.exists(shot) and png_pixel(shot, 2, 2)[0] > 120 and png_pixel(shot, 2, 2)[1] < 60,
       "the broken edit's message is not on screen")

@@ -145,21 +145,7 @@ def last_scene_time(ev, name):
 
 def first_loss_retried():
     name = "pin_level_0_lose.scenario"
-    ev = check_loss(name)
-    check(first(ev, "set", key="failedPuzzle", str="true") is not None, "retry does not write failedPuzzle true")
-    reload_t = last_scene_time(ev, name)
-    after = [e for e in ev if e["t"] >= reload_t]
-    check(first(after, "active", path="/PuzzleScene/Pin_Level_Manager/Pin_Level_0", on=True) is not None,
-          "retry does not go straight back into the first puzzle")
-    dump = first(ev, "dump")
-    if dump:
-        pos = {o["path"]: o["pos"] for o in dump["objects"]}
-        for pin, where in [("Pin_1", [1.9, 0.2]), ("Pin_2", [-1.9, 0.6])]:
-            p = pos.get("/PuzzleScene/Pin_Level_Manager/Pin_Level_0/" + pin)
-            check(p is not None and abs(p[0] - where[0]) < 1e-4 and abs(p[1] - where[1]) < 1e-4,
-                  f"after retry {pin} is at {p}, not where it was authored")
-    else:
-        check(False, "no dump after the retry")
+    check_retry(name, 0, check_loss(name))
 
 
 def second_loss_home():
@@ -173,10 +159,7 @@ def second_loss_home():
           "main menu without its music")
 
 
-attempt(first_wins)
-attempt(first_loss_retried)
-attempt(second_loss_home)
-
+templates = os.path.join(folder, "..", "..", "content", "Templates", "Puzzles")
 
 
 def authored_pins(n):
@@ -203,8 +186,13 @@ def check_retry(name, n, ev):
               f"{name}: after retry {pin} is at {p}, not where it was authored")
 
 
+attempt(first_wins)
+attempt(first_loss_retried)
+attempt(second_loss_home)
+
+
+
 # The later puzzles: each is won and lost through its pair, and its loss is retried.
-templates = os.path.join(folder, "..", "..", "content", "Templates", "Puzzles")
 def later_puzzle(n):
     attempt(check_win, f"pin_level_{n}_win.scenario", 2 * n, n)
     lose = f"pin_level_{n}_lose.scenario"
