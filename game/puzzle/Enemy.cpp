@@ -89,7 +89,9 @@ void Enemy::on_collision_begin(const Contact& contact) {
             if (auto* yelli = other.get<Yelli_Pin>()) pieces::play(yelli->Yelli_Anim.get(), "Yelli_Sad");
         }
     }
-    if (other.tag == "Plane") Walk_State = true;
+    // A landing starts the walk; one after a catch (the enemy bounced off the one it caught) does not:
+    // a caught character's enemy stays stopped.
+    if (other.tag == "Plane" && !isFinished) Walk_State = true;
 }
 
 void Enemy::on_trigger_enter(const Contact& contact) {

@@ -142,6 +142,14 @@ void AnimationController::enter(int index, float normalized_time) {
     SceneObject& o = object();
     o.local_position = o.local_position - applied_offset_;
     applied_offset_ = {};
+    o.local_rotation -= applied_turn_;
+    applied_turn_ = 0;
+    o.local_scale = {o.local_scale.x / applied_factor_.x, o.local_scale.y / applied_factor_.y,
+                     o.local_scale.z / applied_factor_.z};
+    applied_factor_ = {1, 1, 1};
+    if (sprite_turned_)
+        if (auto [target, visual] = find_visual(o); target && visual->set_turn) visual->set_turn(*target, 0);
+    sprite_turned_ = false;
     shown_picture_.clear();
     state_ = index;
     passes_ = 0;
@@ -263,12 +271,36 @@ void AnimationController::apply_pose() {
         }
         case Property::scale: {
             const auto v = sample(track, static_cast<float>(time_));
-            o.local_scale = {v[0], v[1], v[2]};
+            if (!track.relative) {
+                o.local_scale = {v[0], v[1], v[2]};
+                break;
+            }
+            const Vec3 now = o.local_scale, was = applied_factor_;
+            o.local_scale = {now.x / was.x * v[0], now.y / was.y * v[1], now.z / was.z * v[2]};
+            applied_factor_ = {v[0], v[1], v[2]};
             break;
         }
-        case Property::rotation:
-            o.local_rotation = sample(track, static_cast<float>(time_))[0];
+        case Property::rotation: {
+            const float r = sample(track, static_cast<float>(time_))[0];
+            if (!track.relative) {
+                o.local_rotation = r;
+                break;
+            }
+            o.local_rotation += r - applied_turn_;
+            applied_turn_ = r;
             break;
+        }
+        case Property::sprite_rotation: {
+            auto [target, visual] = find_visual(o);
+            if (!target || !visual->set_turn) {
+                complain_once("turn", controller.def->shown_name + ": state \"" + s.name +
+                                          "\" turns the sprite of " + o.path() + ", which has none");
+                break;
+            }
+            visual->set_turn(*target, sample(track, static_cast<float>(time_))[0]);
+            sprite_turned_ = true;
+            break;
+        }
         case Property::color:
         case Property::alpha:
         case Property::picture: {

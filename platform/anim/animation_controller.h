@@ -10,7 +10,9 @@
 // - position keys are offsets from where the object is without animation: the controller moves the
 //   object by the change of the offset, so game code and tweens that move it compose with the animation;
 //   starting a state takes away the offset the previous state left, so offsets never pile up.
-// - scale and rotation keys are the object's local scale and local z angle.
+// - scale and rotation keys are the object's local scale and local z angle; a relative track's keys
+//   multiply its scale and add to its angle instead, and starting a state takes them away again (so an
+//   enemy authored at 90° still stands at 90° and walks along its own axes).
 // - color, alpha and picture keys go to the first drawing component of the object (a sprite, else a UI
 //   image).
 //
@@ -95,6 +97,9 @@ private:
     unsigned long long entry_ = 0; // counts state starts, so events can tell that one has replaced theirs
     bool restart_on_enable_ = true;
     Vec3 applied_offset_{};
+    float applied_turn_ = 0;
+    bool sprite_turned_ = false;
+    Vec3 applied_factor_{1, 1, 1};
     std::string shown_picture_;
     std::set<std::string> triggers_;
     std::set<std::string> complaints_;

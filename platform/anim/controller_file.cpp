@@ -52,8 +52,13 @@ float read_time(const Json& j, const std::string& where) {
 }
 
 const std::vector<std::pair<std::string, Property>> property_names = {
-    {"position", Property::position}, {"scale", Property::scale}, {"rotation", Property::rotation},
-    {"color", Property::color},       {"alpha", Property::alpha}, {"picture", Property::picture}};
+    {"position", Property::position},
+    {"scale", Property::scale},
+    {"rotation", Property::rotation},
+    {"color", Property::color},
+    {"alpha", Property::alpha},
+    {"picture", Property::picture},
+    {"sprite_rotation", Property::sprite_rotation}};
 
 Key read_key(const Json& j, Property property, const std::string& where) {
     if (!j.is_array() || j.size() != 2) expected("a key: [time, value]", j, where);
@@ -84,6 +89,7 @@ Key read_key(const Json& j, Property property, const std::string& where) {
         break;
     }
     case Property::rotation:
+    case Property::sprite_rotation:
         k.value[0] = read_float(v, vw);
         break;
     case Property::color: {
@@ -105,7 +111,7 @@ Key read_key(const Json& j, Property property, const std::string& where) {
 
 Track read_track(const Json& j, const std::string& where) {
     if (!j.is_object()) expected("a track: { \"property\": ..., \"keys\": [[time, value], ...] }", j, where);
-    only_keys(j, where, {"property", "keys", "interpolation"}, "a track");
+    only_keys(j, where, {"property", "keys", "interpolation", "relative"}, "a track");
     Track t;
     if (!j.contains("property")) throw ContentError("expected a \"property\"", where);
     const Json& p = j["property"];
@@ -115,7 +121,9 @@ Track read_track(const Json& j, const std::string& where) {
             t.property = value;
             known = true;
         }
-    if (!known) expected("one of position, scale, rotation, color, alpha, picture", p, at(where, "property"));
+    if (!known)
+        expected("one of position, scale, rotation, color, alpha, picture, sprite_rotation", p,
+                 at(where, "property"));
     if (j.contains("interpolation")) {
         const Json& i = j["interpolation"];
         if (i == "step")
@@ -124,6 +132,14 @@ Track read_track(const Json& j, const std::string& where) {
             expected("linear or step", i, at(where, "interpolation"));
     }
     if (t.property == Property::picture) t.step = true;
+    if (j.contains("relative")) {
+        const Json& r = j["relative"];
+        if (!r.is_boolean()) expected("true or false", r, at(where, "relative"));
+        t.relative = r.get<bool>();
+        if (t.relative && t.property != Property::rotation && t.property != Property::scale)
+            throw ContentError("only rotation and scale tracks can be relative (position keys always are)",
+                               at(where, "relative"));
+    }
     if (!j.contains("keys")) throw ContentError("expected \"keys\": [[time, value], ...]", where);
     const Json& keys = j["keys"];
     if (!keys.is_array() || keys.empty()) expected("a non-empty list of keys", keys, at(where, "keys"));
@@ -133,6 +149,13 @@ Track read_track(const Json& j, const std::string& where) {
             throw ContentError("keys must be in time order: " + std::to_string(t.keys[i].time) +
                                    " s follows " + std::to_string(t.keys[i - 1].time) + " s",
                                at(at(at(where, "keys"), i), 0));
+        // A factor of 0 or below could not be taken away again when the state ends.
+        if (t.relative && t.property == Property::scale)
+            for (int c = 0; c < 3; ++c)
+                if (!(t.keys[i].value[static_cast<std::size_t>(c)] > 0))
+                    throw ContentError(
+                        "a relative scale multiplies the object's own: its keys must be above 0",
+                        at(at(at(where, "keys"), i), 1));
     }
     return t;
 }

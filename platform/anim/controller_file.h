@@ -21,7 +21,9 @@
 
 namespace by::anim {
 
-enum class Property { position, scale, rotation, color, alpha, picture };
+// sprite_rotation turns the sprite's picture alone, about its object's position: the object, its body
+// and its colliders keep their angle.
+enum class Property { position, scale, rotation, color, alpha, picture, sprite_rotation };
 
 struct Key {
     float time = 0;
@@ -32,6 +34,9 @@ struct Key {
 struct Track {
     Property property = Property::position;
     bool step = false; // hold each key until the next instead of blending
+    // Rotation keys added to the object's own angle, scale keys multiplying its own scale: the pose
+    // the object has without the animation (as authored, or as physics and game code leave it) is kept.
+    bool relative = false;
     std::vector<Key> keys;
 };
 

@@ -4,8 +4,9 @@
 namespace by::anim {
 
 void add_sprite_visual() {
-    add_visual<render::Sprite>(&render::Sprite::color,
-                               [](render::Sprite& s, const std::string& picture) { s.set_picture(picture); });
+    add_visual<render::Sprite>(
+        &render::Sprite::color, [](render::Sprite& s, const std::string& picture) { s.set_picture(picture); },
+        [](render::Sprite& s, float degrees) { s.turn = degrees; });
 }
 
 } // namespace by::anim

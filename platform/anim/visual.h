@@ -17,17 +17,23 @@ struct Visual {
     std::function<Color(Component&)> color;
     std::function<void(Component&, Color)> set_color;
     std::function<void(Component&, const std::string&)> set_picture;
+    std::function<void(Component&, float degrees)> set_turn; // null: the picture cannot turn on its own
 };
 
 void add_visual(Visual visual);
 
 // A component type with a colour field and a way to show a picture by resource path.
-template <class T> void add_visual(Color T::*color, std::function<void(T&, const std::string&)> set_picture) {
-    add_visual(
-        Visual{[](SceneObject& o) -> Component* { return o.get<T>(); },
-               [color](Component& c) { return static_cast<T&>(c).*color; },
-               [color](Component& c, Color v) { static_cast<T&>(c).*color = v; },
-               [set_picture](Component& c, const std::string& p) { set_picture(static_cast<T&>(c), p); }});
+template <class T>
+void add_visual(Color T::*color, std::function<void(T&, const std::string&)> set_picture,
+                std::function<void(T&, float)> set_turn = {}) {
+    Visual v{[](SceneObject& o) -> Component* { return o.get<T>(); },
+             [color](Component& c) { return static_cast<T&>(c).*color; },
+             [color](Component& c, Color value) { static_cast<T&>(c).*color = value; },
+             [set_picture](Component& c, const std::string& p) { set_picture(static_cast<T&>(c), p); },
+             {}};
+    if (set_turn)
+        v.set_turn = [set_turn](Component& c, float degrees) { set_turn(static_cast<T&>(c), degrees); };
+    add_visual(std::move(v));
 }
 
 // The drawing component of `object` and its binding, or {nullptr, nullptr}.

@@ -195,6 +195,11 @@ void Engine::object_activity_changed(SceneObject& o, bool was_active) {
         deactivate_tree(o);
 }
 
+void Engine::object_reparented(SceneObject& o) {
+    for (auto& sys : systems_)
+        sys->object_reparented(o);
+}
+
 void Engine::component_attached(Component& c) {
     tree_dirty_ = true;
     SceneObject& o = c.object();

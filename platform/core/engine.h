@@ -41,6 +41,8 @@ public:
     virtual void end_frame() {}
     // An object leaves the world (destroyed or unloaded): drop whatever refers to it.
     virtual void object_leaving(SceneObject&) {}
+    // An object has a new parent (its subtree with it).
+    virtual void object_reparented(SceneObject&) {}
 };
 
 class Engine {
@@ -116,6 +118,7 @@ public:
 
     // Internal entry points used by objects and components.
     void object_activity_changed(SceneObject& object, bool was_active);
+    void object_reparented(SceneObject& object);
     void component_attached(Component& c);
     void component_enabled_changed(Component& c);
     void start_routine(Component& owner, Routine routine);

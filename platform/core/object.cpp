@@ -106,6 +106,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     if (has_engine()) {
         engine().mark_tree_dirty();
         engine().object_activity_changed(*this, was);
+        engine().object_reparented(*this);
     }
 }
 

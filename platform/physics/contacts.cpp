@@ -54,7 +54,7 @@ void World::Impl::BeginContact(b2Contact* c) {
     const auto key = pair_key(fa, fb);
     Pair& p = pairs[key];
     p.contacts.push_back(c);
-    if (p.contacts.size() > 1) return; // another fixture of a pair already touching
+    if (p.contacts.size() > 1 || p.held) return; // already touching, or touching again after a rebuild
     p.a = key.first;
     p.b = key.second;
     p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
@@ -71,7 +71,7 @@ void World::Impl::EndContact(b2Contact* c) {
     if (it == pairs.end()) return;
     Pair& p = it->second;
     std::erase(p.contacts, c);
-    if (!p.contacts.empty()) return;
+    if (!p.contacts.empty() || p.held) return;
     const auto [point, normal] = where(c);
     events.push_back({ContactEvent::end, p.a, p.b, p.trigger, point, fa == p.a ? normal : normal * -1.0f});
     pairs.erase(it);

@@ -126,6 +126,7 @@ void World::step_world(double step) {
     impl_->events.clear();
     ++impl_->step_count;
     impl_->world.Step(static_cast<float>(step), settings_.velocity_iterations, settings_.position_iterations);
+    impl_->settle_held();
     impl_->write_back();
 }
 
@@ -166,36 +167,41 @@ void World::Impl::evaluate(SceneObject& x) {
                     break;
                 }
     }
-    std::vector<Collider*> wanted;
+    std::vector<Collider*> wanted, moving;
     for (auto& c : x.components()) {
         auto* col = dynamic_cast<Collider*>(c.get());
         if (!col) continue;
         const bool want = in && col->is_live() && !col->marked_for_destruction();
         auto it = shape_of_collider.find(col);
         if (it != shape_of_collider.end()) {
-            const Shape& s = shapes.at(it->second);
             const Owner* now = owner_object ? owner_of(*owner_object) : nullptr;
-            if (!want || !now || now->id != s.owner) remove_shape(it->second, true);
+            if (!want)
+                remove_shape(it->second, true);
+            else if (!now || now->id != shapes.at(it->second).owner)
+                moving.push_back(col); // to another body: its pairs go with it
         }
         if (want) wanted.push_back(col);
     }
     const bool need_owner = in && (body || (owner_object == &x && !wanted.empty()));
     Owner* own = owner_of(x);
-    if (!need_owner) {
-        if (own) remove_owner(own->id, true);
-    } else if (!own) {
+    if (need_owner && !own) {
         add_owner(x, body);
-    } else if (own->body.get() != body || (!body && own->type != BodyType::static_body)) {
+    } else if (need_owner && (own->body.get() != body || (!body && own->type != BodyType::static_body))) {
         // A body added or removed on an object that keeps its colliders: same shapes, new motion.
         own->body = body;
         apply_body(*own, false);
         if (body) detail::BodyAccess::entered(*body, *own->b2);
     }
-    if (wanted.empty()) return;
-    Owner* target = owner_of(*owner_object);
-    if (!target) target = &add_owner(*owner_object, live_body(*owner_object));
-    for (Collider* c : wanted)
-        if (!shape_of_collider.count(c)) add_shape(*c, *target);
+    if (!wanted.empty()) {
+        Owner* target = owner_of(*owner_object);
+        if (!target) target = &add_owner(*owner_object, live_body(*owner_object));
+        for (Collider* c : moving)
+            rebuild_shape(shapes.at(shape_of_collider.at(c)), *c, *target);
+        for (Collider* c : wanted)
+            if (!shape_of_collider.count(c)) add_shape(*c, *target);
+    }
+    // Last, so that the shapes that moved to another body have left it.
+    if (!need_owner && own) remove_owner(own->id, true);
 }
 
 Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
@@ -317,6 +323,9 @@ void World::Impl::remove_shape(std::uint64_t id, bool notify) {
         const auto key = pair_key(a, b);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
+    for (const PairKey& key : held) // no Box2D contact of their own until the next step
+        if ((key.first == id || key.second == id) && std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
     std::vector<Pair> ended;
     for (auto& key : keys)
         if (auto p = pairs.find(key); p != pairs.end()) {
@@ -398,14 +407,64 @@ void World::Impl::update_all() {
             }
         }
     }
-    // A new shape or a trigger flip: the old pairs end and the new shape begins afresh.
     for (std::uint64_t id : rebuilt) {
         Shape& s = shapes.at(id);
         Collider* c = s.collider.get();
         Owner& o = owners.at(s.owner);
+        if (c->is_trigger == s.trigger) {
+            rebuild_shape(s, *c, o);
+            continue;
+        }
+        // A trigger flip makes pairs of another kind: the old ones end and the new ones begin.
         remove_shape(id, true);
         add_shape(*c, o);
     }
+}
+
+void World::Impl::rebuild_shape(Shape& s, Collider& c, Owner& to) {
+    Owner& from = owners.at(s.owner);
+    for (b2ContactEdge* e = from.b2->GetContactList(); e; e = e->next) {
+        const auto a = e->contact->GetFixtureA()->GetUserData().pointer;
+        const auto b = e->contact->GetFixtureB()->GetUserData().pointer;
+        if (a != s.id && b != s.id) continue;
+        auto p = pairs.find(pair_key(a, b));
+        if (p == pairs.end() || p->second.held) continue;
+        p->second.held = true;
+        held.push_back(p->first);
+    }
+    wake_touching(from.b2);
+    for (b2Fixture* f : s.fixtures)
+        from.b2->DestroyFixture(f); // its touching contacts leave their held pairs quietly
+    s.fixtures.clear();
+    if (to.id != from.id) {
+        std::erase(from.shapes, s.id);
+        to.shapes.push_back(s.id);
+        s.owner = to.id;
+        s.receivers[1] = {};
+        if (to.object.get() != s.object.get()) s.receivers[1].object = to.object.get();
+    }
+    build_fixtures(s, c, to);
+}
+
+// After a step: a held pair whose new fixtures touch goes on; one that no longer touches ends.
+void World::Impl::settle_held() {
+    for (const PairKey& key : held) {
+        auto it = pairs.find(key);
+        if (it == pairs.end() || !it->second.held) continue;
+        Pair& p = it->second;
+        p.held = false;
+        if (!p.contacts.empty()) continue;
+        const Shape& a = shapes.at(p.a);
+        const Shape& b = shapes.at(p.b);
+        const Vec2 pa = a.object ? a.object->position().xy() : Vec2{};
+        const Vec2 pb = b.object ? b.object->position().xy() : Vec2{};
+        Vec2 d = pb - pa;
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        d = len > 0 ? d * (1 / len) : Vec2{0, 1};
+        events.push_back({ContactEvent::end, p.a, p.b, p.trigger, (pa + pb) * 0.5f, d});
+        pairs.erase(it);
+    }
+    held.clear();
 }
 
 void World::Impl::write_back() {

@@ -48,6 +48,7 @@ public:
     void step_world(double step) override;
     void deliver_contacts() override;
     void object_leaving(SceneObject& object) override;
+    void object_reparented(SceneObject& object) override { structure_changed(object); }
 
     // Entry points for bodies, colliders and particles: what is on `object` changed.
     void structure_changed(SceneObject& object);

@@ -64,6 +64,9 @@ struct Pair {
     std::vector<b2Contact*> contacts;
     bool trigger = false;
     long long since_step = 0;
+    // A side was rebuilt and Box2D has not looked at the new fixtures yet: the next step tells whether the
+    // pair still touches (it goes on) or not (it ends).
+    bool held = false;
 };
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -118,6 +121,7 @@ struct World::Impl : b2ContactListener {
     std::unordered_map<const Collider*, std::uint64_t> shape_of_collider;
     std::map<PairKey, Pair> pairs;
     std::vector<ContactEvent> events;
+    std::vector<PairKey> held; // pairs waiting for the next step to tell (may name pairs since gone)
     std::vector<Handle<SceneObject>> dirty; // objects whose bodies or colliders must be looked at again
     std::uint64_t next_id = 1;
     long long step_count = 0;
@@ -141,6 +145,8 @@ struct World::Impl : b2ContactListener {
     void remove_owner(std::uint64_t id, bool notify);
     void add_shape(Collider& c, Owner& o);
     void build_fixtures(Shape& s, Collider& c, Owner& o);
+    void rebuild_shape(Shape& s, Collider& c, Owner& to);
+    void settle_held();
     void remove_shape(std::uint64_t id, bool notify);
     void wake_touching(b2Body* b);
     void deliver_side(Shape& self, Shape& other, int hook, Vec2 point, Vec2 normal);

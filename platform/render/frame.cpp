@@ -131,18 +131,22 @@ void draw_frame(Painter& painter) {
         const Camera& cam = *p.camera;
         if (cam.clear) painter.clear(cam.background);
         const Affine view = cam.view(painter.size());
-        for (const SpriteItem& item : sprites) {
-            const Sprite& s = *item.sprite;
-            if (!cam.draws_layer(s.layer)) continue;
-            const Color tint{s.color.r * s.material_color.r, s.color.g * s.material_color.g,
-                             s.color.b * s.material_color.b, s.color.a * s.material_color.a};
-            painter.draw_picture(pictures::get(s.picture), view * s.world_transform(), s.local_rect(), tint,
-                                 s.flip_x, s.flip_y);
-        }
+        const auto draw_sprites = [&](bool over_overlays) {
+            for (const SpriteItem& item : sprites) {
+                const Sprite& s = *item.sprite;
+                if (s.over_overlays != over_overlays || !cam.draws_layer(s.layer)) continue;
+                const Color tint{s.color.r * s.material_color.r, s.color.g * s.material_color.g,
+                                 s.color.b * s.material_color.b, s.color.a * s.material_color.a};
+                painter.draw_picture(pictures::get(s.picture), view * s.world_transform(), s.local_rect(),
+                                     tint, s.flip_x, s.flip_y);
+            }
+        };
+        draw_sprites(false);
         // A copy: an overlay may remove itself while it draws.
         const auto overlays = hooks().overlays;
         for (auto& [id, fn] : overlays)
             fn(cam, painter);
+        draw_sprites(true);
     }
     const auto layers = hooks().layers;
     for (auto& [order, id, fn] : layers)

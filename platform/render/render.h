@@ -2,8 +2,9 @@
 // The drawing module: what a frame draws and the hooks other modules draw through.
 //
 // A frame: every live camera in ascending depth (ties in tree order) clears to its background when
-// `clear` is set, draws the sprites of its layers (by `order`, then farther z first, then tree order)
-// and then its overlays; after every camera the screen layers (the user interface) draw on top.
+// `clear` is set, draws the sprites of its layers (by `order`, then farther z first, then tree order),
+// then its overlays, then the sprites marked `over_overlays`; after every camera the screen layers (the
+// user interface) draw on top.
 #include "camera.h"
 #include "geometry.h"
 #include "painter.h"

@@ -38,7 +38,8 @@ Rect Sprite::local_rect() const {
 }
 
 Affine Sprite::world_transform() const {
-    return world_affine(object());
+    const Affine m = world_affine(object());
+    return turn == 0 ? m : m * Affine::rotate(turn);
 }
 
 Bounds Sprite::world_bounds() const {
@@ -68,6 +69,7 @@ void Sprite::describe(Describer<Sprite>& d) {
         .field("size", &Sprite::size)
         .field("pivot", &Sprite::pivot)
         .field("layer", &Sprite::layer)
+        .field("over_overlays", &Sprite::over_overlays)
         .op("set_picture", &Sprite::set_picture);
 }
 

@@ -31,6 +31,12 @@ public:
                                    // at pixels_per_unit
     Vec2 pivot{0.5f, 0.5f};        // the point of the picture on the object's position, 0..1 from bottom left
     std::string layer = "Default"; // which cameras draw it (Camera::layers)
+    // Drawn after the camera's overlays instead of among the sprites: the front of a glass over the
+    // liquid inside it.
+    bool over_overlays = false;
+    // The picture's own turn in degrees about the object's position, drawn only (an animation's sway):
+    // the object, its body and its colliders keep their angle.
+    float turn = 0;
 
     void set_picture(const std::string& path) { picture = path; }
     // The world size before the object's scale: `size`, or the picture's own.

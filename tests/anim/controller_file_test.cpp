@@ -76,7 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
             "1]] } "
             "] } ] }",
             "2:17: at /states/0/tracks/0/property: expected one of position, scale, rotation, color, alpha, "
-            "picture, got \"colour\""},
+            "picture, sprite_rotation, got \"colour\""},
+        BrokenCase{
+            "relative_position",
+            "{ \"states\": [ { \"name\": \"A\", \"tracks\": [\n  { \"property\": \"position\", "
+            "\"relative\": true, \"keys\": [[0, [1, 0]]] } ] } ] }",
+            "2:41: at /states/0/tracks/0/relative: only rotation and scale tracks can be relative (position "
+            "keys always are)"},
+        BrokenCase{"relative_scale_zero",
+                   "{ \"states\": [ { \"name\": \"A\", \"tracks\": [\n  { \"property\": \"scale\", "
+                   "\"relative\": true, \"keys\": [[0, 1], [1, 0]] } ] } ] }",
+                   "2:65: at /states/0/tracks/0/keys/1/1: a relative scale multiplies the object's own: its "
+                   "keys must "
+                   "be above 0"},
         BrokenCase{"bad_value",
                    "{ \"states\": [ { \"name\": \"A\", \"tracks\": [\n  { \"property\": \"position\", "
                    "\"keys\": [[0, "

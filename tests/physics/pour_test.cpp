@@ -38,5 +38,22 @@ TEST(Pour, APoolPoursIntoAGlassAndIsDrawnAsOneSurface) {
     SDL_FreeSurface(shot);
 }
 
+// A container's front marked `over_overlays` is drawn over the liquid in it; unmarked, the liquid covers it.
+TEST(Pour, AGlassFrontMarkedOverOverlaysIsDrawnOverTheLiquid) {
+    test::PhysicsWorld p;
+    p.load("Pour");
+    p.steps(150);
+    const auto floor_px = [&] {
+        SDL_Surface* shot = p.w.shot();
+        const unsigned px =
+            test::pixel(shot, 135 + static_cast<int>(0.4f * 96), 240 + static_cast<int>(1.62f * 96));
+        SDL_FreeSurface(shot);
+        return px & 0xFFFFFF;
+    };
+    EXPECT_NE(floor_px(), 0xc8c0b0u); // the liquid lies over the glass's floor
+    p.at("/Glass/Bottom").get<render::Sprite>()->over_overlays = true;
+    EXPECT_EQ(floor_px(), 0xc8c0b0u);
+}
+
 } // namespace
 } // namespace by

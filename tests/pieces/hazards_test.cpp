@@ -2,12 +2,14 @@
 // the cannon and its missiles, the knife and the rope, buckets and the rock's zones.
 #include "fixture_puzzle.h"
 
+#include "puzzle/Boran_Pin.h"
 #include "puzzle/Enemy.h"
 #include "puzzle/Missile.h"
 #include "puzzle/Object_Mover.h"
 #include "puzzle/RockHandler.h"
 
 #include "anim/animation_controller.h"
+#include "physics/body.h"
 #include "physics/liquid.h"
 #include "store/store.h"
 
@@ -89,6 +91,79 @@ TEST(Enemies, TheLiquidDissolvesABearInOneSmokeAndStopsItsRoar) {
     EXPECT_FALSE(f.area.fail->active_self());
     // The smoke ends itself.
     EXPECT_EQ(w.engine().find("Reaction_Smoke(Clone)"), nullptr);
+}
+
+// With the shipped enemy animations: "Idle" breathes (its scale, so its collider, changes every frame)
+// and "Walk" sways. Neither may re-arm a walk or hide a contact that goes on.
+TEST(Enemies, AnEnemyThatCaughtSomeoneStaysStoppedWhileItsIdleBreathes) {
+    World w;
+    Fixture f = show_fixture(w, "Enemy_Catch", [](SceneObject& root) {
+        root.find_child("Boran")->get<game::Boran_Pin>()->Move_State = false; // he stands, it walks in
+    });
+    auto& enemy = f.get<game::Enemy>("Enemy");
+    ASSERT_TRUE(w.run_until([&] { return enemy.isFinished; }, 3));
+    const long long caught = w.engine().time.frame;
+    const float enemy_x = f.at("Enemy").position().x, boran_x = f.at("Boran").position().x;
+    w.seconds(1.5);
+    EXPECT_FALSE(enemy.Walk_State);
+    EXPECT_NEAR(f.at("Enemy").position().x, enemy_x, 0.02f);
+    EXPECT_NEAR(f.at("Boran").position().x, boran_x, 0.02f);
+    int walks = 0;
+    for (const Event& e : w.events("anim"))
+        walks += e["f"].get<long long>() > caught && e.value("path", "") == f.path + "/Enemy" &&
+                 e.value("state", "") == "Walk";
+    EXPECT_EQ(walks, 0);
+}
+
+TEST(Enemies, AnIdleEnemyDissolvesUnderTheLiquidAndUnderALethalObject) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& root)> tweak;
+    };
+    const std::vector<Case> cases = {
+        {"liquid", [](SceneObject&) {}},
+        {"Player",
+         [](SceneObject& root) {
+             root.find_child("Liquid")->set_active(false);
+             SceneObject* block = root.find_child("BasinLeft");
+             block->tag = "Player"; // a lethal block dropped onto the bear
+             block->set_position({0, -1.5f, 0});
+             block->local_scale = {4, 0.2f, 1};
+             block->add<physics::Body>()->freeze_rotation = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Fixture f = show_fixture(w, "Bear_Dissolve", [&](SceneObject& root) {
+            root.find_child("Ground")->tag = "Untagged"; // it never starts walking: it stays in "Idle"
+            c.tweak(root);
+        });
+        Handle<SceneObject> bear(&f.at("Bear"));
+        ASSERT_TRUE(w.run_until([&] { return !bear; }, 3));
+        EXPECT_FALSE(w.has("anim", {{"path", f.path + "/Bear"}, {"state", "Walk"}}));
+        EXPECT_EQ(spawned(w, "Reaction_Smoke"), 1);
+    }
+}
+
+TEST(Enemies, AnEnemyAuthoredAtNinetyDegreesWalksAlongItsOwnAxis) {
+    World w;
+    Fixture f = show_fixture(w, "Enemy_Catch", [](SceneObject& root) {
+        SceneObject* e = root.find_child("Enemy");
+        e->local_rotation = 90;
+        e->get<game::Enemy>()->myDropDown =
+            game::Enemy::Enemy_Direction::Up; // its own up is the world's left
+        root.find_child("Boran")->set_active(false);
+    });
+    auto& enemy = f.get<game::Enemy>("Enemy");
+    ASSERT_TRUE(w.run_until([&] { return enemy.Walk_State; }, 3));
+    w.seconds(0.2);
+    const Vec3 from = f.at("Enemy").position();
+    w.seconds(0.5);
+    const Vec3 to = f.at("Enemy").position();
+    EXPECT_NEAR(from.x - to.x, 1.5f, 0.15f); // 3 units a second
+    EXPECT_NEAR(to.y, from.y, 0.05f);
+    EXPECT_NEAR(f.at("Enemy").rotation(), 90.0f, 5.01f); // swaying about its own angle
 }
 
 TEST(Enemies, ABombThatWalksIntoAnEnemysTriggerTakesItAlong) {
