@@ -1,13 +1,13 @@
 #include "maps/LevelMapCaption.h"
 
-#include "flow/Orv_GameHandler.h"
+#include "screens/GameScreens.h"
 
 #include "core/registry.h"
 
 namespace by::game {
 
 void LevelMapCaption::show() {
-    const Orv_GameHandler* h = Orv_GameHandler::get();
+    const GameScreens* h = GameScreens::get();
     if (!Caption || !h) return;
     const std::string& wanted = h->gameState == GameState::LevelMap ? NextChapterText : MenuText;
     if (Caption->text != wanted) Caption->set_text(wanted);
