@@ -56,6 +56,33 @@ TEST_F(Window, IsTitledResizableAndLetterboxesTheScreen) {
     renderer->draw(); // one presented frame; what it shows is checked from outside by the Xvfb check
 }
 
+// A phone's back button is Escape to the game; losing the focus sends the game to the background.
+TEST_F(Window, BackButtonAndFocusReachTheGame) {
+    // The window's own events of its showing go first.
+    input::pump_window(*renderer);
+    w.frames(1);
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&back);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    input::pump_window(*renderer);
+    EXPECT_TRUE(input::in_background());
+    w.frames(1);
+    EXPECT_TRUE(input::key_went_down("escape"));
+    EXPECT_TRUE(input::went_to_background());
+
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
+    input::pump_window(*renderer);
+    w.frames(1);
+    EXPECT_FALSE(input::in_background());
+    EXPECT_TRUE(input::came_to_foreground());
+}
+
 TEST_F(Window, EventsReachInputInScreenPixels) {
     push_mouse(SDL_MOUSEBUTTONDOWN, 50, 60);
     SDL_Event key{};
