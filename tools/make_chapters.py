@@ -11,6 +11,7 @@
 
 A story: {"chapters": [{"title", "mood", "root", "backdrop", "stages": [stage, stage, stage]}]}; a stage:
   intro     two caption lines told while the intro clip plays (stage 1 opens with the chapter's title)
+  backdrop  where the stage takes place, when not where the chapter starts (optional)
   prop      an art name shown with the intro and the loop
   question  the loop's caption
   a, b      the two answers, {"art", "label", "result"}: a is the right one; its result is the caption
@@ -36,7 +37,7 @@ LOOP_SECONDS = 3.0
 ANSWER_SECONDS = 4.0
 PICTURE_SIZE = 320
 MOODS = {"bright", "playful", "gentle", "adventure", "mystery", "tense"}
-BACKDROPS = {"day", "dusk", "party"}
+BACKDROPS = {"day", "dusk", "party", "sunset", "night", "cave", "lake", "beach", "mountain", "room"}
 
 
 class StoryError(Exception):
@@ -77,6 +78,8 @@ def read_stories(path, art_dirs):
             if len(intro) != 2 or not all(isinstance(t, str) and t for t in intro):
                 raise StoryError("%s: 'intro' must be two caption lines" % sw)
             need(st, "question", str, sw)
+            if "backdrop" in st and (not isinstance(st["backdrop"], str) or st["backdrop"] not in BACKDROPS):
+                raise StoryError("%s: backdrop '%s' unknown (known: %s)" % (sw, st["backdrop"], ", ".join(sorted(BACKDROPS))))
             make_clip.art_file(need(st, "prop", str, sw), art_dirs)
             for side in ("a", "b"):
                 ans = need(st, side, dict, sw)
@@ -102,20 +105,22 @@ def stage_clips(n, s, ch, st):
                       {"from": 2.0, "to": INTRO_SECONDS, "text": st["intro"][1]}]
     music = "mood=%s seed=%d root=%d" % (ch["mood"], seed, ch["root"])
     a, b = st["a"], st["b"]
+    # A stage set somewhere else than the chapter's start (a cave, the night) names its own backdrop.
+    backdrop = st.get("backdrop", ch["backdrop"])
     return [
         {"path": base + "_intro", "seconds": INTRO_SECONDS, "scene": "intro" if s == 1 else "idle",
-         "backdrop": ch["backdrop"], "actors": [prop_actor(st["prop"], False)], "captions": intro_caps,
+         "backdrop": backdrop, "actors": [prop_actor(st["prop"], False)], "captions": intro_caps,
          "sound": {"recipe": "music", "options": music}},
-        {"path": base + "_loop", "seconds": LOOP_SECONDS, "loop": True, "scene": "think", "backdrop": ch["backdrop"],
+        {"path": base + "_loop", "seconds": LOOP_SECONDS, "loop": True, "scene": "think", "backdrop": backdrop,
          "actors": [prop_actor(st["prop"], True)], "caption": st["question"],
          "sound": {"recipe": "music", "options": music + " level=-24"}},
         {"path": base + "_correct", "seconds": ANSWER_SECONDS, "scene": "cheer", "props": ["star"],
-         "backdrop": ch["backdrop"], "actors": [{"art": a["art"], "x": 0.5, "y": 0.47, "height": 0.18, "motion": "rise"}],
+         "backdrop": backdrop, "actors": [{"art": a["art"], "x": 0.5, "y": 0.47, "height": 0.18, "motion": "rise"}],
          "caption": a["result"],
          "sound": {"recipe": "jingle", "options": "tune=win", "voice": "Great idea!", "voice_at": 0.9,
                    "voice_options": "voice=kal16 pitch=1.2"}},
         {"path": base + "_wrong", "seconds": ANSWER_SECONDS, "scene": "worried", "props": ["raincloud"],
-         "backdrop": ch["backdrop"], "actors": [{"art": b["art"], "x": 0.5, "y": 0.5, "height": 0.16, "motion": "rise"}],
+         "backdrop": backdrop, "actors": [{"art": b["art"], "x": 0.5, "y": 0.5, "height": 0.16, "motion": "rise"}],
          "caption": b["result"],
          "sound": {"recipe": "jingle", "options": "tune=fail", "voice": "Oh no!", "voice_at": 0.9,
                    "voice_options": "voice=kal16 pitch=0.9"}},

@@ -7,11 +7,11 @@
   ... --cache DIR   reuse a clip rendered before from the same inputs (tools/media_cache.py)
 
 A list is a JSON object: {"size": [w, h], "fps": n, "caption_top": f, "clips": [clip, ...]}, where
-caption_top (default 0.06) is the top of the caption banner as a fraction of the height. A clip:
+caption_top (default 0.06) is the top of the caption panel as a fraction of the height. A clip:
   path       resource path, e.g. "Videos/4_2_intro" (the file is <content>/<path>.mp4)
   seconds    exact length; the clip has round(seconds * fps) frames
   loop       true for clips played in a loop: every motion then repeats a whole number of times
-  caption    text shown in a banner at the top, or "captions": [{"from", "to", "text"}, ...]
+  caption    text shown on a framed panel at the top (padded, wrapped to fit), or "captions": [{"from", "to", "text"}, ...]
   scene      a preset cast: "intro", "cheer", "sad", "idle", "worried", "think" (optional)
   props      art names added to the preset (trophy, star, puzzle, raincloud, heart, ...)
   actors     explicit cast, drawn after the preset's: [{"art", "x", "y", "height", "motion",
@@ -289,21 +289,29 @@ def build_video_graph(lst, clip, tmpdir, font, size, fps):
     filters = []
     fontsize = round(h * 0.046)
     line_h = round(fontsize * 1.3)
+    # The caption sits on a framed panel with a shadow, and its text keeps a padding of half a letter
+    # from every edge: lines wrap at a width measured in DejaVu Bold's widest average letter.
+    margin, pad, frame = round(w * 0.05), round(fontsize * 0.6), max(2, round(fontsize * 0.12))
+    panel_w = w - 2 * margin
     for k, c in enumerate(clip["captions"]):
-        text_lines = wrap(c["text"], max(8, int(w / (fontsize * 0.66))))
+        text_lines = wrap(c["text"], max(8, int((panel_w - 2 * pad) / (fontsize * 0.72))))
         t0, t1 = c.get("from", 0), c.get("to", clip["seconds"])
         enable = "between(t,%.3f,%.3f)" % (t0, t1 - 1e-3)
         top = round(h * lst["caption_top"])
-        band_h = line_h * len(text_lines) + round(fontsize * 0.6)
-        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=white@0.82:t=fill:enable='%s'" % (
-            round(w * 0.04), top, w - 2 * round(w * 0.04), band_h, enable))
+        band_h = line_h * len(text_lines) + 2 * pad - round(fontsize * 0.3)
+        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#1d1d2b@0.35:t=fill:enable='%s'" % (
+            margin + frame, top + frame, panel_w, band_h, enable))
+        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#f2a93b:t=fill:enable='%s'" % (
+            margin, top, panel_w, band_h, enable))
+        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#fff8e8@0.95:t=fill:enable='%s'" % (
+            margin + frame, top + frame, panel_w - 2 * frame, band_h - 2 * frame, enable))
         for j, text in enumerate(text_lines):
             tf = os.path.join(tmpdir, "caption%d_%d.txt" % (k, j))
             with open(tf, "w", encoding="utf-8") as f:
                 f.write(text)
             filters.append(
                 "drawtext=fontfile='%s':textfile='%s':expansion=none:fontsize=%d:fontcolor=#1d1d2b:"
-                "x=(w-text_w)/2:y=%d:enable='%s'" % (font, tf, fontsize, top + round(fontsize * 0.35) + j * line_h,
+                "x=(w-text_w)/2:y=%d:enable='%s'" % (font, tf, fontsize, top + pad - round(fontsize * 0.1) + j * line_h,
                                                      enable))
     filters.append("format=yuv420p")
     lines.append(chain + ",".join(filters) + "[vout]")

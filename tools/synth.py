@@ -320,6 +320,9 @@ JINGLES = {
     "chime": ([("E5", 1), ("G5", 1), ("C6", 6)], 0.12, "bell", 0.0),
     "happy_end": ([("G4", 1), ("C5", 1), ("E5", 1), ("G5", 2), ("E5", 1), ("G5", 6)], 0.13, "pluck", 0.0),
     "sad_end": ([("E4", 2), ("D4", 2), ("C4", 2), ("B3", 8)], 0.16, "soft", 0.01),
+    # the answer panel's marks: bright and short, so they cut through the chapter music
+    "right": ([("G5", 1), ("C6", 1), ("E6", 5)], 0.09, "bell", 0.0),
+    "wrong": ([("D4", 2), ("C#4", 6)], 0.12, "square", 0.02),
 }
 
 

@@ -1,6 +1,7 @@
 #include "flow/register.h"
 
 #include "ads/register_ads.h"
+#include "audio/ButtonClick.h"
 #include "audio/GameAssets.h"
 #include "audio/SoundManager.h"
 #include "flow/Intro_Manager.h"
@@ -57,6 +58,7 @@ void register_types() {
     register_maps();
     register_puzzle_types();
     register_video_types();
+    install_button_click();
 }
 
 } // namespace by::game

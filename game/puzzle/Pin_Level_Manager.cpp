@@ -2,6 +2,7 @@
 
 #include "puzzle/Attempt.h"
 #include "puzzle/Panel_Opener.h"
+#include "puzzle/Puzzle_Hint.h"
 #include "puzzle/Tags.h"
 #include "screens/GameScreens.h"
 #include "screens/PanelVideoHandler.h"
@@ -42,6 +43,18 @@ void Pin_Level_Manager::spawn_templates() {
         }
 }
 
+void Pin_Level_Manager::show_hint(const SceneObject* root) {
+    auto* text = Hint_Text ? Hint_Text->get<ui::Text>() : nullptr;
+    if (!text) return;
+    // A puzzle without a hint of its own gets the scene's general line back, not the last one's.
+    if (!hint_read_) {
+        authored_hint_ = text->text;
+        hint_read_ = true;
+    }
+    const auto* hint = root ? root->get<Puzzle_Hint>() : nullptr;
+    text->set_text(hint && !hint->Hint.empty() ? hint->Hint : authored_hint_);
+}
+
 void Pin_Level_Manager::MoveToNextPuzzle() {
     spawn_templates();
     auto& store = by::store::current();
@@ -56,7 +69,12 @@ void Pin_Level_Manager::MoveToNextPuzzle() {
         if (auto* text = Level_Text->get<ui::Text>()) text->set_text("PUZZLE " + std::to_string(level + 1));
     for (const Handle<SceneObject>& root : Pin_Levels)
         if (root && root->active_self()) root->set_active(false);
-    if (level < static_cast<int>(Pin_Levels.size()) && Pin_Levels[level]) Pin_Levels[level]->set_active(true);
+    const SceneObject* shown = nullptr;
+    if (level < static_cast<int>(Pin_Levels.size()) && Pin_Levels[level]) {
+        Pin_Levels[level]->set_active(true);
+        shown = Pin_Levels[level].get();
+    }
+    show_hint(shown);
     attempt::begin();
 }
 
@@ -93,6 +111,7 @@ void Pin_Level_Manager::describe(Describer<Pin_Level_Manager>& d) {
     d.field("Pin_Levels", &Pin_Level_Manager::Pin_Levels)
         .field("Pin_Level_Templates", &Pin_Level_Manager::Pin_Level_Templates)
         .field("Level_Text", &Pin_Level_Manager::Level_Text)
+        .field("Hint_Text", &Pin_Level_Manager::Hint_Text)
         .op("MoveToNextPuzzle", &Pin_Level_Manager::MoveToNextPuzzle)
         .op("Complete", &Pin_Level_Manager::Complete)
         .op("Fail", &Pin_Level_Manager::Fail)

@@ -3,6 +3,7 @@
 // three handlers of the result panels' controls (continue, retry, main menu).
 #include "core/engine.h"
 
+#include <string>
 #include <vector>
 
 namespace by::game {
@@ -15,6 +16,8 @@ public:
     // appended to Pin_Levels before the first puzzle is chosen.
     std::vector<Template> Pin_Level_Templates;
     Handle<SceneObject> Level_Text;
+    // The fail panel's caption: each puzzle's own hint replaces it while that puzzle is shown.
+    Handle<SceneObject> Hint_Text;
 
     void MoveToNextPuzzle();
     void Complete();
@@ -26,7 +29,10 @@ public:
 
 private:
     void spawn_templates();
+    void show_hint(const SceneObject* root);
     bool spawned_ = false;
+    std::string authored_hint_;
+    bool hint_read_ = false;
 };
 
 } // namespace by::game

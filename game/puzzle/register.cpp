@@ -6,6 +6,7 @@
 #include "puzzle/Pin_Controller.h"
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/Pull_Controller.h"
+#include "puzzle/Puzzle_Hint.h"
 #include "puzzle/Yelli_Pin.h"
 #include "puzzle/register_pieces.h"
 
@@ -21,6 +22,7 @@ void register_puzzle_types() {
     r.add<Pull_Controller>("Pull_Controller");
     r.add<Pin_Level_Manager>("Pin_Level_Manager");
     r.add<Pin_Controller>("Pin_Controller");
+    r.add<Puzzle_Hint>("Puzzle_Hint");
     r.add<Boran_Pin>("Boran_Pin");
     r.add<Yelli_Pin>("Yelli_Pin");
     register_piece_types();

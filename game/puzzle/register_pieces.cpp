@@ -21,6 +21,7 @@
 #include "puzzle/RockHandler.h"
 #include "puzzle/Swapper.h"
 #include "puzzle/TransformToMouseDirection.h"
+#include "puzzle/Untouchable_Glow.h"
 
 #include "core/registry.h"
 
@@ -46,6 +47,7 @@ void register_piece_types() {
     r.add<Climb_Mover>("Climb_Mover");
     r.add<Object_Mover>("Object_Mover");
     r.add<Rise_Above>("Rise_Above");
+    r.add<Untouchable_Glow>("Untouchable_Glow");
     r.add<Swapper>("Swapper");
     r.add<TransformToMouseDirection>("TransformToMouseDirection");
     r.add<PipeHandler>("PipeHandler");

@@ -18,7 +18,7 @@ float Camera::aspect() const {
 }
 
 float Camera::half_height() const {
-    if (orthographic) return orthographic_size;
+    if (orthographic) return std::max(orthographic_size, fit_width * 0.5f / std::max(1e-6f, aspect()));
     float distance = std::fabs(object().position().z);
     if (distance < 1e-4f) distance = plane_fallback_distance;
     return distance * std::tan(std::clamp(field_of_view, 0.01f, 179.0f) * 0.5f * deg_to_rad);
@@ -55,7 +55,8 @@ void Camera::describe(Describer<Camera>& d) {
         .field("depth", &Camera::depth)
         .field("background", &Camera::background)
         .field("clear", &Camera::clear)
-        .field("layers", &Camera::layers);
+        .field("layers", &Camera::layers)
+        .field("fit_width", &Camera::fit_width);
 }
 
 } // namespace by::render

@@ -25,6 +25,9 @@ public:
     Color background{0, 0, 0, 1};
     bool clear = true;               // fill the screen with `background` before drawing
     std::vector<std::string> layers; // sprite layers drawn; empty: every layer
+    // World units that always show across (0: none). On a screen narrower than the size asks for, the
+    // view grows in height instead of cutting the sides off.
+    float fit_width = 0;
 
     // Output width ÷ height.
     float aspect() const;

@@ -215,6 +215,18 @@ void Painter::fill(const Affine& m, const Rect& local, Color c) {
     SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 
+Size measure_text(const std::string& text, bool bold, int px, int wrap_px) {
+    if (text.empty()) return {0, 0};
+    TTF_Font* font = fonts::get(bold, std::max(1, px));
+    if (!font) return {0, 0};
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(wrap_px));
+    if (!s) return {0, 0};
+    const Size out{s->w, s->h};
+    SDL_FreeSurface(s);
+    return out;
+}
+
 void Painter::draw_text(const std::string& text, const TextStyle& style, const Affine& m, const Rect& box,
                         Color c) {
     if (text.empty() || c.a <= 0) return;

@@ -34,6 +34,10 @@ struct TextStyle {
     VAlign v_align = VAlign::top;
 };
 
+// The pixel size `text` takes when drawn `px` high, wrapped at `wrap_px` (0: only at '\n'), as draw_text
+// lays it out; {0, 0} for empty text or a font that cannot be opened.
+Size measure_text(const std::string& text, bool bold, int px, int wrap_px);
+
 class Painter {
 public:
     // Draws into `renderer`, which it does not own, over a target of `size` pixels.

@@ -3,6 +3,8 @@
 #include "render/render.h"
 #include "video/video_player.h"
 
+#include <algorithm>
+
 namespace by::runtime {
 
 int install_video_overlay() {
@@ -11,12 +13,15 @@ int install_video_overlay() {
         for (const video::VideoDraw& d : video::videos_to_draw()) {
             const bool mine = d.camera ? d.camera == &camera.object() : &camera == main;
             if (!mine || d.alpha <= 0 || d.frame->width <= 0 || d.frame->height <= 0) continue;
-            // A clip fills the screen's height and keeps its shape; a wider one is cut at the sides.
+            // A clip fits the screen whole and keeps its shape, centred as the interface's middle is: its
+            // captions are never cut off on a taller phone, and the answer cards stay where it expects them.
             const auto screen = painter.size();
-            const float h = static_cast<float>(screen.h);
-            const float w = h * static_cast<float>(d.frame->width) / static_cast<float>(d.frame->height);
-            const float x0 = (static_cast<float>(screen.w) - w) * 0.5f;
-            const render::Rect dst{x0, 0, x0 + w, h};
+            const float sw = static_cast<float>(screen.w), sh = static_cast<float>(screen.h);
+            const float fw = static_cast<float>(d.frame->width), fh = static_cast<float>(d.frame->height);
+            const float k = std::min(sw / fw, sh / fh);
+            const float w = fw * k, h = fh * k;
+            const float x0 = (sw - w) * 0.5f, y0 = (sh - h) * 0.5f;
+            const render::Rect dst{x0, y0, x0 + w, y0 + h};
             const video::Frame& f = *d.frame;
             if (f.format == video::PixelFormat::yuv420)
                 painter.draw_yuv420(d.player, f.planes, f.pitches, f.width, f.height, dst, d.alpha, f.serial);

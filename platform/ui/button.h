@@ -31,6 +31,7 @@ public:
     Color normal_color{1, 1, 1, 1};
     Color pressed_color{0.78f, 0.78f, 0.78f, 1};
     Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
+    bool tap_sound = true; // false: a control that makes its own sound skips the shared tap
 
     void set_interactable(bool on) { interactable = on; }
     // Held down by the pointer since it went down on this button (the pressed look).

@@ -39,6 +39,11 @@ void set_selected(SceneObject* object) {
     selection = object;
 }
 
+void UIRect::describe_state(nlohmann::ordered_json& out) const {
+    if (const auto box = screen_box(object()))
+        out["rect"] = {box->rect.x0, box->rect.y0, box->rect.x1, box->rect.y1};
+}
+
 void UIRect::describe(Describer<UIRect>& d) {
     d.field("anchor_min", &UIRect::anchor_min)
         .field("anchor_max", &UIRect::anchor_max)
@@ -70,6 +75,8 @@ void Text::set_text(const std::string& value) {
 
 void Text::describe_state(nlohmann::ordered_json& out) const {
     out["text"] = text;
+    if (const auto box = screen_box(object()); box && !text.empty())
+        out["extent"] = {box->text.w, box->text.h};
 }
 
 void Text::describe(Describer<Text>& d) {
@@ -126,6 +133,7 @@ void Button::describe(Describer<Button>& d) {
         .field("normal_color", &Button::normal_color)
         .field("pressed_color", &Button::pressed_color)
         .field("disabled_color", &Button::disabled_color)
+        .field("tap_sound", &Button::tap_sound)
         .op("set_interactable", &Button::set_interactable);
 }
 

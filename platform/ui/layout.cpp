@@ -7,6 +7,8 @@
 #include "render/render.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace by::ui {
 namespace {
@@ -84,7 +86,10 @@ Element root_element(const Root& r, render::Size target) {
     Element e;
     e.object = r.object;
     e.to_target = Affine::translate({target.w * 0.5f, target.h * 0.5f}) * Affine::scale(s, -s);
-    e.rect = {-ref.x * 0.5f, -ref.y * 0.5f, ref.x * 0.5f, ref.y * 0.5f};
+    // The reference fits inside the screen; the root spans the whole screen, so elements anchored to an
+    // edge sit on that edge of a taller or wider phone and stretched ones fill it.
+    const float hw = target.w * 0.5f / s, hh = target.h * 0.5f / s;
+    e.rect = {-hw, -hh, hw, hh};
     e.canvas_order = r.canvas->sort_order;
     for (auto* g : r.object->get_all<CanvasGroup>()) {
         if (!g->enabled()) continue;
@@ -216,6 +221,32 @@ std::optional<Vec2> screen_center(const SceneObject& object) {
     return std::nullopt; // inactive, or under a disabled canvas
 }
 
+std::optional<ScreenBox> screen_box(const SceneObject& object) {
+    if (!in_canvas(object)) return std::nullopt;
+    for (const Element& e : layout(render::output_size())) {
+        if (e.object != &object) continue;
+        ScreenBox box;
+        const Vec2 corners[] = {
+            {e.rect.x0, e.rect.y0}, {e.rect.x1, e.rect.y0}, {e.rect.x0, e.rect.y1}, {e.rect.x1, e.rect.y1}};
+        box.rect = {1e30f, 1e30f, -1e30f, -1e30f};
+        for (Vec2 c : corners) {
+            const Vec2 p = e.to_target.apply(c);
+            box.rect = {std::min(box.rect.x0, p.x), std::min(box.rect.y0, p.y), std::max(box.rect.x1, p.x),
+                        std::max(box.rect.y1, p.y)};
+        }
+        if (const Text* t = object.get<Text>(); t && t->enabled()) {
+            // The same pixel sizes draw_text asks the font for.
+            const float sx = e.to_target.apply_vector({1, 0}).length(),
+                        sy = e.to_target.apply_vector({0, 1}).length();
+            const int px = std::max(1, static_cast<int>(std::lround(t->font_size * sy)));
+            const int wrap = t->wrap ? std::max(1, static_cast<int>(std::lround(e.rect.width() * sx))) : 0;
+            box.text = render::measure_text(t->text, t->bold, px, wrap);
+        }
+        return box;
+    }
+    return std::nullopt;
+}
+
 bool is_interactable(const Button& button) {
     if (!button.is_live() || !button.interactable) return false;
     for (const SceneObject* o = &button.object(); o; o = o->parent())
@@ -224,7 +255,19 @@ bool is_interactable(const Button& button) {
     return true;
 }
 
+namespace {
+std::function<void(const Button&)>& click_listener() {
+    static std::function<void(const Button&)> listener;
+    return listener;
+}
+} // namespace
+
+void set_click_listener(std::function<void(const Button&)> listener) {
+    click_listener() = std::move(listener);
+}
+
 void run_bindings(Button& button) {
+    if (const auto& listener = click_listener(); listener && button.tap_sound) listener(button);
     const auto bindings = button.on_click; // a binding may change or destroy the button
     const std::string where = button.object().path();
     for (std::size_t i = 0; i < bindings.size(); ++i) {

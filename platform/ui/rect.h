@@ -14,6 +14,8 @@ public:
     Vec2 pivot{0.5f, 0.5f}; // the element's own point placed at the anchor point (plus the local position)
     Vec2 size{100, 100};    // reference pixels, added to the anchor area's size
 
+    // The dump shows where it lies on the screen: "rect", [x0, y0, x1, y1] in pixels, y down.
+    void describe_state(nlohmann::ordered_json& out) const override;
     static void describe(Describer<UIRect>& d);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The user interface: canvases of UI elements laid out in reference pixels (a portrait phone, 1080 × 1920
-// by default) and scaled to fit the screen, letterboxed, drawn over every camera.
+// by default), drawn over every camera. The reference is scaled to fit the screen; a canvas's own
+// rectangle is the whole screen, so on another shape it grows past the reference in one direction.
 //
 // A UI tree starts at an object with a Canvas that has no Canvas above it. Every object below it is an
 // element: its UIRect places it in its parent's rectangle (an object without one fills its parent), and its
@@ -22,6 +23,7 @@
 #include "render/geometry.h"
 #include "render/painter.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,11 +60,22 @@ Hit hit_test(Vec2 screen);
 bool in_canvas(const SceneObject& object);
 // The centre of an element's rectangle in screen pixels; nothing for objects outside any canvas.
 std::optional<Vec2> screen_center(const SceneObject& object);
+// Where an element lies on the screen, in pixels with y down: the box around its rectangle, and for a
+// Text the size its lines take as drawn. Nothing for an object that is not laid out.
+struct ScreenBox {
+    render::Rect rect;
+    render::Size text;
+};
+std::optional<ScreenBox> screen_box(const SceneObject& object);
 // Whether a click on `button` would run: its object is active, the button enabled and interactable and
 // every CanvasGroup above it interactable.
 bool is_interactable(const Button& button);
 // Runs the button's bindings in order (what a click does), whether or not it is interactable.
 void run_bindings(Button& button);
+// Heard before the bindings of every click of a button with `tap_sound`, so the game can give all its
+// buttons one tap sound.
+// An empty function removes it.
+void set_click_listener(std::function<void(const Button&)> listener);
 
 // Draws every canvas (the renderer's screen layer calls it).
 void draw(render::Painter& painter);

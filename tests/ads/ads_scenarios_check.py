@@ -97,7 +97,11 @@ with tempfile.TemporaryDirectory() as work:
     check(len(auto) == 2 and abs(auto[1]["f"] - auto[0]["f"] - 180) <= 1,
           f"the last advert closed {auto} frames after it was shown, not after 3 s")
     # The fixture has no chapter: each reward's hint skips the missing sequencer and panel, a line each.
+    # It has no sounds either: the buttons' shared tap says so once.
     lines = [e["text"] for e in ev if e["ev"] == "log"]
+    taps = [t for t in lines if t.startswith('sound clip "Sounds/click": no such file')]
+    check(len(taps) == 1, f"the missing tap sound reported {len(taps)} times")
+    lines = [t for t in lines if t not in taps]
     check(lines == ["hint: no video sequencer to answer", "hint: no answer panel to press"] * 2, f"log {lines}")
     scales = [e["value"] for e in ev if e["ev"] == "timescale"]
     check(scales == [0, 1, 0, 1, 0, 1], f"time scale {scales}")
@@ -138,8 +142,11 @@ with tempfile.TemporaryDirectory() as work:
                 check(shown(dump, name) == state and dump["store"][key] == state,
                       f"run {i + 1}: {name} shows {shown(dump, name)}, stored {dump['store'][key]}, not {state}")
         check([e["value"] for e in ev if e["ev"] == "volume"] == volumes, f"run {i + 1}: volumes")
-        one_shots = [e for e in ev if e["ev"] == "audio" and e["op"] == "one_shot"]
-        check(len(one_shots) == clicks, f"run {i + 1}: {len(one_shots)} clicks")
+        # The switches click quietly (0.1) and only when turned on; every other control taps aloud.
+        shots = [e for e in ev if e["ev"] == "audio" and e["op"] == "one_shot"]
+        quiet = [e for e in shots if e["volume"] < 0.5]
+        check(len(quiet) == clicks, f"run {i + 1}: {len(quiet)} clicks")
+        check(len(shots) > len(quiet), f"run {i + 1}: the settings control made no tap")
         opening = [e for e in ev if e["ev"] == "set" and e["f"] > dumps[0]["f"] - 3 and e["f"] <= dumps[0]["f"]]
         check(not opening, f"run {i + 1}: opening the settings wrote {opening}")
 

@@ -53,7 +53,10 @@ TEST(Switches, OpeningTheSettingsShowsTheStoredStateAndWritesNothing) {
         EXPECT_EQ(shows_on(w, "VibrationSwitch"), c.on);
         EXPECT_EQ(audio::volume(), c.on ? 1.0f : 0.0f);
         EXPECT_EQ(writes_of(w, "Sound_State") + writes_of(w, "Vibration_State"), 0);
-        EXPECT_TRUE(w.events("audio").empty()) << "no click without a press";
+        // The settings control's own tap, and no click of a switch.
+        const auto sounds = w.events("audio");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0]["clip"], "Sounds/click");
     }
 }
 

@@ -66,8 +66,8 @@ TEST_F(Headless, EveryListedSoundHasItsLength) {
         EXPECT_NEAR(clip->length(), std::stod(seconds), 0.001);
         ++count;
     }
-    // the 27 named sounds, the five puzzle sounds and the switches' click
-    EXPECT_EQ(count, 33);
+    // the 27 named sounds, the five puzzle sounds, the shared click and the answer marks' two
+    EXPECT_EQ(count, 35);
 }
 
 TEST_F(Headless, AClipPlaysToItsEndAndALoopGoesOn) {

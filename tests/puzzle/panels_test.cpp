@@ -6,15 +6,19 @@
 #include "puzzle/Outcome.h"
 #include "puzzle/Panel_Opener.h"
 #include "puzzle/Pin_Level_Manager.h"
+#include "puzzle/Puzzle_Hint.h"
 #include "screens/PanelVideoHandler.h"
 
 #include "input/input.h"
 #include "sdk/showhide.h"
 #include "store/store.h"
 #include "ui/canvas.h"
+#include "ui/text.h"
 #include "video/video_player.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace by::test {
 namespace {
@@ -211,6 +215,37 @@ TEST(FailedPanel, RetryReloadsStraightIntoTheSamePuzzleAndSilentlyFailsAgain) {
     touch(*b.boran, tagged(w, "Player"));
     EXPECT_FALSE(w.has("audio", {{"clip", "Sounds/scream_boran"}}));
     EXPECT_TRUE(b.fail->active_self());
+}
+
+// The panel's line must send the player after this puzzle's own pieces, never another puzzle's.
+TEST(FailedPanel, EveryPuzzleShowsItsOwnHintAndAPuzzleWithoutOneTheGeneralLine) {
+    constexpr const char* caption =
+        "/PuzzleScene/PuzzleFailedCanvas/PuzzleFailedPanel/Failed_Panel/Frame/Caption";
+    std::set<std::string> hints;
+    for (int level = 0; level <= 10; ++level) {
+        World w;
+        PuzzleArea a = open_puzzle(w, level);
+        const auto* hint = a.boran->object().parent()->get<game::Puzzle_Hint>();
+        ASSERT_NE(hint, nullptr) << "puzzle " << level << " has no hint";
+        EXPECT_FALSE(hint->Hint.empty()) << "puzzle " << level;
+        hints.insert(hint->Hint);
+        touch(*a.yelli, tagged(w, "Player"));
+        w.seconds(1.2);
+        ASSERT_TRUE(a.failed_content->active_self()) << "puzzle " << level;
+        EXPECT_EQ(w.at(caption).get<ui::Text>()->text, hint->Hint) << "puzzle " << level;
+    }
+    EXPECT_EQ(hints.size(), 11u) << "two puzzles share a hint";
+
+    World w;
+    open_puzzle(w, 3);
+    auto* manager = w.at("/PuzzleScene/Pin_Level_Manager").get<game::Pin_Level_Manager>();
+    const std::string general = "Pull the pins in another order.";
+    EXPECT_NE(w.at(caption).get<ui::Text>()->text, general);
+    // Puzzle 0 loses its hint: showing it again must not keep puzzle 3's line.
+    manager->Pin_Levels[0]->get<game::Puzzle_Hint>()->Hint.clear();
+    by::store::current().set_int("Pin_Level", 0);
+    manager->MoveToNextPuzzle();
+    EXPECT_EQ(w.at(caption).get<ui::Text>()->text, general);
 }
 
 TEST(FailedPanel, MainMenuLeavesThePuzzleForTheMenu) {

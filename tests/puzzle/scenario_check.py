@@ -191,7 +191,6 @@ attempt(first_loss_retried)
 attempt(second_loss_home)
 
 
-
 # The later puzzles: each is won and lost through its pair, and its loss is retried.
 def later_puzzle(n):
     attempt(check_win, f"pin_level_{n}_win.scenario", 2 * n, n)
@@ -209,7 +208,16 @@ def puzzle_pictures():
     shown = [e["path"].rsplit("_", 1)[-1] for e in ev
              if e["ev"] == "active" and e["on"] and e["path"].startswith("/PuzzleScene/Pin_Level_Manager/Pin_Level_")]
     check(shown == [str(n) for n in range(11)], f"puzzle pictures: the puzzles shown are {shown}, not 0 to 10 in order")
-    check(len([e for e in ev if e["ev"] == "shot"]) == 11, "puzzle pictures: not one picture a puzzle")
+    shots = [e["file"] for e in ev if e["ev"] == "shot"]
+    check(shots == [f"puzzle_{n}{end}.png" for n in range(11) for end in ("", "_lost")],
+          f"puzzle pictures: not one at the start and one in the loss of every puzzle: {shots}")
+    # The loss picture shows its cause on the way: taken under half a second before "Failed" (the fail clip
+    # covers the puzzle from that moment).
+    for n in range(11):
+        shot = first(ev, "shot", file=f"puzzle_{n}_lost.png")
+        failed = [e for e in sets(ev, "Puzzle_State") if e.get("str") == "Failed" and shot and e["t"] > shot["t"]]
+        check(shot and failed and 0 < failed[0]["t"] - shot["t"] < 0.5,
+              f"puzzle pictures: puzzle {n}'s loss picture is not taken just before its loss")
 
 
 def retry_after_restart():

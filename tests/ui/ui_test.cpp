@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace by {
 namespace {
 using test::World;
@@ -29,13 +31,15 @@ SceneObject* element(World& w, const std::string& name, SceneObject* parent, Vec
     return o;
 }
 
-TEST(Layout, AnchorsPivotsAndScaleAtFullSizeAndLetterboxed) {
+// The reference fits the screen and the canvas spans all of it: an element pinned to a corner or an
+// edge sits on that edge of a taller or wider screen, a stretched one fills it.
+TEST(Layout, AnchorsPivotsAndScaleOnEveryScreenShape) {
     struct Case {
         render::Size output;
-        float scale, ox, oy; // how the 1080 x 1920 reference lands on the screen
+        float scale; // reference pixels to screen pixels
     };
-    for (Case c : {Case{{1080, 1920}, 1, 0, 0}, Case{{540, 1920}, 0.5f, 0, 480},
-                   Case{{1080, 1080}, 0.5625f, 236.25f, 0}}) {
+    for (Case c : {Case{{1080, 1920}, 1}, Case{{540, 1920}, 0.5f}, Case{{1080, 1080}, 0.5625f},
+                   Case{{1080, 2520}, 1}, Case{{1536, 2048}, 1.0667f}}) {
         World w(c.output);
         SceneObject* canvas = w.engine.create_object("Canvas");
         canvas->add<ui::Canvas>();
@@ -44,17 +48,24 @@ TEST(Layout, AnchorsPivotsAndScaleAtFullSizeAndLetterboxed) {
         SceneObject* bottom =
             element(w, "Bottom", stretch, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {100, 40}, {0, 30});
         bottom->local_scale = {2, 2, 1};
-        auto at = [&](float x, float y) { return Vec2{c.ox + x * c.scale, c.oy + y * c.scale}; };
+        const float sw = static_cast<float>(c.output.w), sh = static_cast<float>(c.output.h);
         auto expect = [&](SceneObject* o, Vec2 want) {
             const auto got = ui::screen_center(*o);
             ASSERT_TRUE(got) << o->name;
-            EXPECT_NEAR(got->x, want.x, 0.01) << o->name << " at " << c.output.w << "x" << c.output.h;
-            EXPECT_NEAR(got->y, want.y, 0.01) << o->name << " at " << c.output.w << "x" << c.output.h;
+            EXPECT_NEAR(got->x, want.x, 0.05) << o->name << " at " << c.output.w << "x" << c.output.h;
+            EXPECT_NEAR(got->y, want.y, 0.05) << o->name << " at " << c.output.w << "x" << c.output.h;
         };
-        expect(corner, at(110, 70));
-        expect(stretch, at(540, 960));
-        // Pinned 30 px above the bottom of Stretch (at 1870), grown twice about its pivot on that edge.
-        expect(bottom, at(540, 1870 - 30 - 40));
+        const float s = std::min(sw / 1080, sh / 1920);
+        ASSERT_NEAR(s, c.scale, 1e-3);
+        expect(corner, {110 * s, 70 * s});
+        expect(stretch, {sw / 2, sh / 2});
+        // Pinned 30 px above the bottom of Stretch (50 px in from the screen's), grown twice about its
+        // pivot on that edge.
+        expect(bottom, {sw / 2, sh - (50 + 30 + 40) * s});
+        const auto box = ui::screen_box(*stretch);
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(box->rect.x0, 50 * s, 0.05);
+        EXPECT_NEAR(box->rect.y1, sh - 50 * s, 0.05);
         bottom->set_active(false);
         EXPECT_FALSE(ui::screen_center(*bottom));
         EXPECT_FALSE(ui::screen_center(*w.engine.create_object("World")));

@@ -1,0 +1,9 @@
+#include "puzzle/Puzzle_Hint.h"
+
+namespace by::game {
+
+void Puzzle_Hint::describe(Describer<Puzzle_Hint>& d) {
+    d.field("Hint", &Puzzle_Hint::Hint);
+}
+
+} // namespace by::game
