@@ -95,13 +95,14 @@ std::string located(const fs::path& file, const std::string& text, const nlohman
     return display(file) + where.substr(line, at - line) + ": " + rest;
 }
 
-enum class Kind { build_list, scene, template_file, controller, settings, other };
+enum class Kind { build_list, scene, template_file, controller, settings, other_settings, other };
 
 Kind kind_of(const fs::path& file, const nlohmann::json& j) {
     const fs::path rel = fs::relative(file, resources::root());
     const std::string top = rel.begin()->string();
     if (top == "scenes") return rel.filename() == "build.json" ? Kind::build_list : Kind::scene;
-    if (top == "Settings") return Kind::settings;
+    if (rel == fs::path("Settings") / "ads.json") return Kind::settings;
+    if (top == "Settings") return Kind::other_settings;
     if (j.is_object() && j.contains("template")) return Kind::template_file;
     if (j.is_object() && j.contains("states")) return Kind::controller;
     return Kind::other;
@@ -139,6 +140,8 @@ void check_one(const fs::path& file, std::vector<std::string>& problems) {
             for (std::string& p : check_settings(file, text, j))
                 problems.push_back(shown(p));
             return;
+        case Kind::other_settings:
+            return; // read by the code that owns it; being JSON is all they share
         case Kind::other:
             problems.push_back(display(file) +
                                ":1:1: not a scene, template, animation controller or settings file (a scene "

@@ -2,6 +2,7 @@
 
 #include "platform_frontend.h"
 
+#include "ad_overlay.h"
 #include "content_watch.h"
 #include "debug_view.h"
 #include "scenario.h"
@@ -328,7 +329,8 @@ int run_game(const Options& options, const Setup& setup) {
             // The Play button's work, once the game scene has run a frame and shows its main menu.
             if (enter_chapter && setup.enter_chapter) setup.enter_chapter();
             enter_chapter = false;
-            if (watch && watch->poll(dt)) {
+            // A reload under an advert would leave its close to a scene that is gone: it waits.
+            if (watch && !AdOverlay::covering() && watch->poll(dt)) {
                 engine.reload_scene();
                 enter_chapter = options.chapter > 0;
             }
