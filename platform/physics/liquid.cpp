@@ -226,6 +226,7 @@ void LiquidSpawner::describe(Describer<LiquidSpawner>& d) {
         .field("blob_scale", &LiquidSpawner::blob_scale)
         .field("settle_speed", &LiquidSpawner::settle_speed)
         .field("settle_time", &LiquidSpawner::settle_time)
+        .field("continuous", &LiquidSpawner::continuous)
         .op("Spawn", &LiquidSpawner::Spawn)
         .op("StartSpawning", &LiquidSpawner::StartSpawning)
         .op("StopSpawning", &LiquidSpawner::StopSpawning);
