@@ -327,7 +327,8 @@ void World::Impl::measure_reach(Owner& o) {
     float thinnest = std::numeric_limits<float>::infinity();
     for (b2Fixture* f = o.b2->GetFixtureList(); f; f = f->GetNext()) {
         const b2AABB box = f->GetAABB(0);
-        thinnest = std::min({thinnest, box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y});
+        thinnest =
+            std::min({thinnest, box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y});
     }
     o.reach = 0.5f * thinnest; // no shape: nothing to miss
 }
