@@ -265,9 +265,11 @@ void World::Impl::remove_owner(std::uint64_t id, bool notify) {
     Owner& o = owners.at(id);
     wake_touching(o.b2);
     world.DestroyBody(o.b2);
-    if (SceneObject* x = o.object.get()) owner_of_object.erase(x);
-    for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
-        i = i->second == id ? owner_of_object.erase(i) : std::next(i);
+    if (SceneObject* x = o.object.get())
+        owner_of_object.erase(x);
+    else // gone already: its address is not known any more (a drained drop comes here often, so not always)
+        for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
+            i = i->second == id ? owner_of_object.erase(i) : std::next(i);
     owners.erase(id);
 }
 
@@ -379,9 +381,11 @@ void World::Impl::remove_shape(std::uint64_t id, bool notify) {
     std::erase(o.shapes, id);
     measure_reach(o);
     edge_shapes -= s.edge;
-    if (Collider* c = s.collider.get()) shape_of_collider.erase(c);
-    for (auto i = shape_of_collider.begin(); i != shape_of_collider.end();)
-        i = i->second == id ? shape_of_collider.erase(i) : std::next(i);
+    if (Collider* c = s.collider.get())
+        shape_of_collider.erase(c);
+    else
+        for (auto i = shape_of_collider.begin(); i != shape_of_collider.end();)
+            i = i->second == id ? shape_of_collider.erase(i) : std::next(i);
     Shape gone = std::move(s);
     shapes.erase(it);
     if (!notify) return;
