@@ -112,7 +112,7 @@ void World::object_leaving(SceneObject& object) {
             if (it != impl_->shape_of_collider.end()) impl_->remove_shape(it->second, notify);
         }
     auto it = impl_->owner_of_object.find(&object);
-    if (it != impl_->owner_of_object.end()) impl_->remove_owner(it->second, notify);
+    if (it != impl_->owner_of_object.end()) impl_->remove_owner(it->second->id, notify);
 }
 
 void World::sync() {
@@ -141,7 +141,7 @@ void World::deliver_contacts() {
 
 Owner* World::Impl::owner_of(const SceneObject& o) {
     auto it = owner_of_object.find(&o);
-    return it == owner_of_object.end() ? nullptr : &owners.at(it->second);
+    return it == owner_of_object.end() ? nullptr : it->second;
 }
 
 Owner* World::Impl::owner_for(const Body& b) {
@@ -220,7 +220,7 @@ Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
     def.angle = o.rot * deg_to_rad;
     def.userData.pointer = static_cast<std::uintptr_t>(id);
     o.b2 = world.CreateBody(&def);
-    owner_of_object[&x] = id;
+    owner_of_object[&x] = &o;
     apply_body(o, true);
     if (body) detail::BodyAccess::entered(*body, *o.b2);
     return o;
@@ -269,7 +269,7 @@ void World::Impl::remove_owner(std::uint64_t id, bool notify) {
         owner_of_object.erase(x);
     else // gone already: its address is not known any more (a drained drop comes here often, so not always)
         for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
-            i = i->second == id ? owner_of_object.erase(i) : std::next(i);
+            i = i->second->id == id ? owner_of_object.erase(i) : std::next(i);
     owners.erase(id);
 }
 

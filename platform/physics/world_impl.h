@@ -123,7 +123,7 @@ struct World::Impl : b2ContactListener {
     World& owner_world;
     b2World world;
     std::map<std::uint64_t, Owner> owners;
-    std::unordered_map<const SceneObject*, std::uint64_t> owner_of_object;
+    std::unordered_map<const SceneObject*, Owner*> owner_of_object; // into `owners`, whose nodes stay put
     std::map<std::uint64_t, Shape> shapes;
     std::unordered_map<const Collider*, std::uint64_t> shape_of_collider;
     std::map<PairKey, Pair> pairs;
