@@ -1,9 +1,10 @@
-// 1,000 liquid particles in a box with a drain under a hole in its floor: every particle that reaches
-// the drain goes back to its spawner's pool and is emitted again at the top, so the liquid keeps
+// 250 to 2,000 liquid particles in a box with a drain under a hole in its floor: every particle that
+// reaches the drain goes back to its spawner's pool and is emitted again at the top, so the liquid keeps
 // flowing. Measured per physics step with our layer (the world's step and its contact delivery, the
-// spawner's emission, a game component draining particles) and with Box2D alone stepping the same
-// bodies (a listener moving drained bodies back to the top), at two solver settings; and the memory one
-// pooled particle costs.
+// spawner's emission, a game component draining particles) and with Box2D alone at its default settings
+// stepping the same bodies (a listener moving drained bodies back to the top); ours both as it runs
+// (continuous collision only in the steps that need it) and as it ran before (in every step, forced here
+// by one resting `fast_moving` body). Also the memory one pooled particle costs.
 #include "physics/physics.h"
 #include "physics/world_impl.h" // the units Box2D runs in under our layer
 
@@ -22,11 +23,22 @@ namespace {
 using namespace by;
 using namespace by::physics;
 
-constexpr int particle_count = 1000;
+constexpr int default_count = 1000;
 constexpr float radius = 0.08f;
 constexpr float half_width = 3.0f; // a 6-unit box
 constexpr float hole = 0.3f;       // half the drain hole
 constexpr float top = 5.0f;        // where the liquid is emitted
+
+// The box's walls and floor, 0.2 thick, as puzzles build theirs: {centre, half size}. Zero-thickness
+// edges would hold a resting pile only with continuous collision (a pressed drop has no inside to be
+// pushed back out of), which the world then runs.
+std::vector<std::pair<Vec2, Vec2>> walls(float gap) {
+    const float floor_half = (half_width - gap) * 0.5f;
+    return {{{-half_width - 0.1f, 4}, {0.1f, 4}},
+            {{half_width + 0.1f, 4}, {0.1f, 4}},
+            {{-half_width + floor_half, -0.1f}, {floor_half, 0.1f}},
+            {{half_width - floor_half, -0.1f}, {floor_half, 0.1f}}};
+}
 
 struct Drain : Component {
     void on_collision_begin(const Contact& c) override {
@@ -40,7 +52,8 @@ struct Ours {
     Engine engine;
     World* world;
     LiquidSpawner* spawner;
-    Ours(int velocity_iterations, int position_iterations, bool drain = true) {
+    Ours(int velocity_iterations, int position_iterations, bool drain = true,
+         int particle_count = default_count, bool always_continuous = false) {
         register_types();
         WorldSettings s;
         s.velocity_iterations = velocity_iterations;
@@ -48,17 +61,25 @@ struct Ours {
         world = &install(engine, s);
         const float gap = drain ? hole : 0;
         SceneObject* box = engine.create_object("Box");
-        for (const std::vector<Vec2>& side :
-             {std::vector<Vec2>{{-half_width, 8}, {-half_width, 0}, {-gap, 0}},
-              std::vector<Vec2>{{gap, 0}, {half_width, 0}, {half_width, 8}}}) {
-            auto* e = box->add<EdgeCollider>();
-            e->points = side;
-            e->friction = 0.1f;
+        for (const auto& [centre, half] : walls(gap)) {
+            auto* w = box->add<BoxCollider>();
+            w->offset = centre;
+            w->size = half * 2.0f;
+            w->friction = 0.1f;
         }
         SceneObject* sink = engine.create_object("Drain");
         sink->local_position = {0, -0.6f, 0};
         sink->add<BoxCollider>()->size = {4 * hole, 0.2f};
         sink->add<Drain>();
+        if (always_continuous) {
+            SceneObject* bullet = engine.create_object("Bullet");
+            bullet->local_position = {50, 50, 0};
+            auto* b = bullet->add<Body>();
+            b->fast_moving = true;
+            b->gravity_scale = 0;
+            b->can_sleep = false;
+            bullet->add<CircleCollider>()->radius = 0.1f;
+        }
         SceneObject* nozzle = engine.create_object("Nozzle");
         nozzle->local_position = {0, top, 0};
         spawner = nozzle->add<LiquidSpawner>();
@@ -93,19 +114,17 @@ struct Raw : b2ContactListener {
     std::vector<b2Body*> drained;
     int velocity_iterations, position_iterations;
     int emitted = 0;
-    Raw(int v, int p, bool with_drain = true, float units = box_units)
+    Raw(int v, int p, bool with_drain = true, float units = box_units, int particle_count = default_count)
         : k(units), velocity_iterations(v), position_iterations(p) {
         world.SetContactListener(this);
         b2BodyDef gd;
         b2Body* ground = world.CreateBody(&gd);
         const float gap = with_drain ? hole : 0;
-        const b2Vec2 pts[] = {{-half_width, 8}, {-half_width, 0}, {-gap, 0},
-                              {gap, 0},         {half_width, 0},  {half_width, 8}};
-        for (int i : {0, 1, 3, 4}) {
-            b2EdgeShape e;
-            e.SetTwoSided(k * pts[i], k * pts[i + 1]);
+        for (const auto& [centre, half] : walls(gap)) {
+            b2PolygonShape w;
+            w.SetAsBox(k * half.x, k * half.y, {k * centre.x, k * centre.y}, 0);
             b2FixtureDef fd;
-            fd.shape = &e;
+            fd.shape = &w;
             fd.friction = 0.1f;
             ground->CreateFixture(&fd);
         }
@@ -153,10 +172,12 @@ double median(std::vector<double> v) {
 }
 
 // Ours and raw Box2D alternate step by step, so that the shared machine's load falls on both alike.
+// Arguments: velocity and position iterations, particles, 1 for ours as before (continuous every step).
 void side_by_side(benchmark::State& state, bool drain) {
     const int v = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1));
-    Ours ours(v, p, drain);
-    Raw raw(v, p, drain);
+    const int n = static_cast<int>(state.range(2));
+    Ours ours(v, p, drain, n, state.range(3) != 0);
+    Raw raw(v, p, drain, box_units, n);
     std::vector<double> mine, theirs;
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -217,7 +238,7 @@ void BM_PoolMemory(benchmark::State& state) {
         const std::size_t before = mallinfo2().uordblks;
         auto ours = std::make_unique<Ours>(8, 3, false);
         const std::size_t after = mallinfo2().uordblks;
-        state.counters["bytes_per_particle"] = static_cast<double>(after - before) / particle_count;
+        state.counters["bytes_per_particle"] = static_cast<double>(after - before) / default_count;
         state.counters["pool_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
     }
 }
@@ -225,8 +246,16 @@ void BM_PoolMemory(benchmark::State& state) {
 void settings(benchmark::internal::Benchmark* b) {
     b->Args({8, 3})->Args({4, 2})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 }
-BENCHMARK(BM_LiquidFlowing)->Apply(settings)->UseManualTime();
-BENCHMARK(BM_LiquidSettled)->Apply(settings)->UseManualTime();
+// Every size at the world's iterations, ours now and as before; 1,000 also at 4 / 2.
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int before : {0, 1})
+        for (int n : {250, 500, 1000, 2000})
+            b->Args({8, 3, n, before});
+    b->Args({4, 2, 1000, 0})->Args({4, 2, 1000, 1});
+    b->Unit(benchmark::kMillisecond)->Iterations(150);
+}
+BENCHMARK(BM_LiquidFlowing)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_LiquidSettled)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_LiquidFlowingRawUnscaled)->Apply(settings);
 BENCHMARK(BM_LiquidSettledOursOnly)->Apply(settings);
 BENCHMARK(BM_LiquidFrameOurs)->Apply(settings);

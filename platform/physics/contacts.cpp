@@ -50,13 +50,19 @@ std::pair<Vec2, Vec2> where(b2Contact* c) {
 void World::Impl::BeginContact(b2Contact* c) {
     const std::uint64_t fa = c->GetFixtureA()->GetUserData().pointer;
     const std::uint64_t fb = c->GetFixtureB()->GetUserData().pointer;
-    if (fa == fb || !shapes.count(fa) || !shapes.count(fb)) return;
+    if (fa == fb) return;
+    auto sa = shapes.find(fa), sb = shapes.find(fb);
+    if (sa == shapes.end() || sb == shapes.end()) return;
+    // Two drops with no one listening: Box2D keeps their contact; ours would only be walked at every step.
+    if (sa->second.particle && sb->second.particle && !listens(sa->second) && !listens(sb->second)) return;
     const auto key = pair_key(fa, fb);
     Pair& p = pairs[key];
     p.contacts.push_back(c);
     if (p.contacts.size() > 1 || p.held) return; // already touching, or touching again after a rebuild
     p.a = key.first;
     p.b = key.second;
+    p.shape_a = fa == p.a ? &sa->second : &sb->second;
+    p.shape_b = fa == p.a ? &sb->second : &sa->second;
     p.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
     p.since_step = step_count;
     auto [point, normal] = where(c);
@@ -125,9 +131,9 @@ void World::Impl::deliver() {
     }
     for (auto& [key, p] : pairs) {
         if (p.trigger || p.since_step >= step_count || p.contacts.empty()) continue;
-        auto a = shapes.find(p.a), b = shapes.find(p.b);
+        if (!listens(*p.shape_a) && !listens(*p.shape_b)) continue;
+        auto a = shapes.find(p.a), b = shapes.find(p.b); // a hook may have removed either
         if (a == shapes.end() || b == shapes.end()) continue;
-        if (!listens(a->second) && !listens(b->second)) continue;
         b2Contact* c = p.contacts.front();
         auto [point, normal] = where(c);
         if (c->GetFixtureA()->GetUserData().pointer != p.a) normal = normal * -1.0f;

@@ -4,6 +4,7 @@
 #include "collider.h"
 #include "liquid_draw.h"
 #include "world.h"
+#include "world_impl.h"
 
 #include "core/engine.h"
 #include "core/registry.h"
@@ -82,14 +83,18 @@ void LiquidSpawner::on_start() {
 }
 
 void LiquidSpawner::settle() {
+    World* world = current_world();
+    if (!world) return;
     bool awake = false;
-    const float limit2 = settle_speed * settle_speed;
+    const float limit = settle_speed * box_units, limit2 = limit * limit;
     for (std::size_t i = 0; i < run_.particles.size(); ++i) {
         LiquidParticle* p = run_.parts[i].get();
-        auto* b = static_cast<Body*>(run_.bodies[i].get());
-        if (!p || !b || !p->is_active || !p->object().active_in_scene() || !b->is_awake()) continue;
+        if (!p || !p->is_active || !p->object().active_in_scene()) continue;
+        // Box2D's own body: one look-up a drop at every step, not one for each question to its Body.
+        const Owner* o = world->impl().owner_of(p->object());
+        if (!o || !o->b2->IsAwake()) continue;
         awake = true;
-        const Vec2 v = b->velocity();
+        const b2Vec2 v = o->b2->GetLinearVelocity();
         if (v.x * v.x + v.y * v.y > limit2) {
             run_.still_for = 0;
             return;
@@ -227,6 +232,7 @@ void LiquidSpawner::describe(Describer<LiquidSpawner>& d) {
         .field("blob_scale", &LiquidSpawner::blob_scale)
         .field("settle_speed", &LiquidSpawner::settle_speed)
         .field("settle_time", &LiquidSpawner::settle_time)
+        .field("continuous", &LiquidSpawner::continuous)
         .op("Spawn", &LiquidSpawner::Spawn)
         .op("StartSpawning", &LiquidSpawner::StartSpawning)
         .op("StopSpawning", &LiquidSpawner::StopSpawning);

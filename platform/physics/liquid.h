@@ -57,6 +57,10 @@ public:
     // `settle_time` seconds, every particle sleeps until something awake touches the liquid.
     float settle_speed = 0.05f;
     float settle_time = 0.5f;
+    // Continuous collision for the particles against the world (a jet shot fast at thin walls); without
+    // it particles collide discretely, which is far cheaper and holds behind walls at least two radii
+    // thick at the speeds of a pour.
+    bool continuous = false;
 
     // Starts emitting `count` particles a round, again and again until `stop_loop` is set.
     void Spawn(int count);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace by::physics {
 namespace {
@@ -111,7 +112,7 @@ void World::object_leaving(SceneObject& object) {
             if (it != impl_->shape_of_collider.end()) impl_->remove_shape(it->second, notify);
         }
     auto it = impl_->owner_of_object.find(&object);
-    if (it != impl_->owner_of_object.end()) impl_->remove_owner(it->second, notify);
+    if (it != impl_->owner_of_object.end()) impl_->remove_owner(it->second->id, notify);
 }
 
 void World::sync() {
@@ -125,6 +126,7 @@ void World::step_world(double step) {
     sync();
     impl_->events.clear();
     ++impl_->step_count;
+    impl_->world.SetContinuousPhysics(impl_->needs_continuous(static_cast<float>(step)));
     impl_->world.Step(static_cast<float>(step), settings_.velocity_iterations, settings_.position_iterations);
     impl_->settle_held();
     impl_->write_back();
@@ -139,7 +141,7 @@ void World::deliver_contacts() {
 
 Owner* World::Impl::owner_of(const SceneObject& o) {
     auto it = owner_of_object.find(&o);
-    return it == owner_of_object.end() ? nullptr : &owners.at(it->second);
+    return it == owner_of_object.end() ? nullptr : it->second;
 }
 
 Owner* World::Impl::owner_for(const Body& b) {
@@ -218,7 +220,7 @@ Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
     def.angle = o.rot * deg_to_rad;
     def.userData.pointer = static_cast<std::uintptr_t>(id);
     o.b2 = world.CreateBody(&def);
-    owner_of_object[&x] = id;
+    owner_of_object[&x] = &o;
     apply_body(o, true);
     if (body) detail::BodyAccess::entered(*body, *o.b2);
     return o;
@@ -263,9 +265,11 @@ void World::Impl::remove_owner(std::uint64_t id, bool notify) {
     Owner& o = owners.at(id);
     wake_touching(o.b2);
     world.DestroyBody(o.b2);
-    if (SceneObject* x = o.object.get()) owner_of_object.erase(x);
-    for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
-        i = i->second == id ? owner_of_object.erase(i) : std::next(i);
+    if (SceneObject* x = o.object.get())
+        owner_of_object.erase(x);
+    else // gone already: its address is not known any more (a drained drop comes here often, so not always)
+        for (auto i = owner_of_object.begin(); i != owner_of_object.end();)
+            i = i->second->id == id ? owner_of_object.erase(i) : std::next(i);
     owners.erase(id);
 }
 
@@ -294,6 +298,9 @@ void World::Impl::build_fixtures(Shape& s, Collider& c, Owner& o) {
     s.bounce = c.bounce;
     s.category = c.category;
     s.mask = c.mask;
+    edge_shapes -= s.edge;
+    s.edge = o.type != BodyType::dynamic && dynamic_cast<EdgeCollider*>(&c);
+    edge_shapes += s.edge;
     for (auto& shape : make_shapes(c, o)) {
         b2FixtureDef def;
         def.shape = shape.get();
@@ -307,6 +314,41 @@ void World::Impl::build_fixtures(Shape& s, Collider& c, Owner& o) {
         s.fixtures.push_back(o.b2->CreateFixture(&def));
     }
     o.b2->SetAwake(true);
+    measure_reach(o);
+}
+
+void World::Impl::measure_reach(Owner& o) {
+    const SceneObject* x = o.object.get();
+    const LiquidParticle* p = x ? x->get<LiquidParticle>() : nullptr;
+    const LiquidSpawner* spawner = p ? p->spawner() : nullptr;
+    o.particle = p != nullptr;
+    if (p && (!spawner || !spawner->continuous)) {
+        o.reach = std::numeric_limits<float>::infinity();
+        return;
+    }
+    float thinnest = std::numeric_limits<float>::infinity();
+    for (b2Fixture* f = o.b2->GetFixtureList(); f; f = f->GetNext()) {
+        const b2AABB box = f->GetAABB(0);
+        thinnest =
+            std::min({thinnest, box.upperBound.x - box.lowerBound.x, box.upperBound.y - box.lowerBound.y});
+    }
+    o.reach = 0.5f * thinnest; // no shape: nothing to miss
+}
+
+// Box2D's continuous collision (its time-of-impact pass) walks every contact of the world once per impact
+// it finds, the liquid's thousands included, so it runs only in steps where some awake body needs it: a
+// `fast_moving` one, or one about to move further than half its thinnest shape. Particles of a liquid
+// never ask for it (they collide discretely with each other and the world) unless their spawner is
+// `continuous`; when a step runs it, it runs for every body.
+bool World::Impl::needs_continuous(float step) const {
+    for (const auto& [id, o] : owners) {
+        if (o.type != BodyType::dynamic || !o.b2->IsAwake()) continue;
+        if (o.fast || (o.particle && edge_shapes > 0)) return true;
+        const b2Vec2 v = o.b2->GetLinearVelocity();
+        const float reach = o.reach / step;
+        if (v.x * v.x + v.y * v.y > reach * reach) return true;
+    }
+    return false;
 }
 
 void World::Impl::remove_shape(std::uint64_t id, bool notify) {
@@ -337,9 +379,13 @@ void World::Impl::remove_shape(std::uint64_t id, bool notify) {
         o.b2->DestroyFixture(f);
     s.fixtures.clear();
     std::erase(o.shapes, id);
-    if (Collider* c = s.collider.get()) shape_of_collider.erase(c);
-    for (auto i = shape_of_collider.begin(); i != shape_of_collider.end();)
-        i = i->second == id ? shape_of_collider.erase(i) : std::next(i);
+    measure_reach(o);
+    edge_shapes -= s.edge;
+    if (Collider* c = s.collider.get())
+        shape_of_collider.erase(c);
+    else
+        for (auto i = shape_of_collider.begin(); i != shape_of_collider.end();)
+            i = i->second == id ? shape_of_collider.erase(i) : std::next(i);
     Shape gone = std::move(s);
     shapes.erase(it);
     if (!notify) return;
@@ -437,6 +483,7 @@ void World::Impl::rebuild_shape(Shape& s, Collider& c, Owner& to) {
         from.b2->DestroyFixture(f); // its touching contacts leave their held pairs quietly
     s.fixtures.clear();
     if (to.id != from.id) {
+        measure_reach(from);
         std::erase(from.shapes, s.id);
         to.shapes.push_back(s.id);
         s.owner = to.id;

@@ -34,6 +34,10 @@ struct Owner {
     Vec2 pos;
     float rot = 0; // the pose last taken from or written to the transform
     std::vector<std::uint64_t> shapes;
+    // How far (Box2D units) the body may move in a step before discrete collision could miss a wall: half
+    // its thinnest shape; infinite for a particle of a liquid that does without continuous collision.
+    float reach = 0;
+    bool particle = false;
 };
 
 // The receivers of one side of a contact: the collider's object and, when it differs, its body's. Both
@@ -53,6 +57,7 @@ struct Shape {
     std::vector<b2Fixture*> fixtures;
     ShapeKey key;
     bool trigger = false;
+    bool edge = false; // an EdgeCollider on a static or kinematic object
     Handle<LiquidParticle> particle;
     Receiver receivers[2];
     float friction = 0, bounce = 0;
@@ -61,6 +66,8 @@ struct Shape {
 
 struct Pair {
     std::uint64_t a = 0, b = 0; // shape ids, a < b
+    Shape* shape_a = nullptr;   // the shapes themselves (a pair goes before either of them)
+    Shape* shape_b = nullptr;
     std::vector<b2Contact*> contacts;
     bool trigger = false;
     long long since_step = 0;
@@ -116,13 +123,14 @@ struct World::Impl : b2ContactListener {
     World& owner_world;
     b2World world;
     std::map<std::uint64_t, Owner> owners;
-    std::unordered_map<const SceneObject*, std::uint64_t> owner_of_object;
+    std::unordered_map<const SceneObject*, Owner*> owner_of_object; // into `owners`, whose nodes stay put
     std::map<std::uint64_t, Shape> shapes;
     std::unordered_map<const Collider*, std::uint64_t> shape_of_collider;
     std::map<PairKey, Pair> pairs;
     std::vector<ContactEvent> events;
     std::vector<PairKey> held; // pairs waiting for the next step to tell (may name pairs since gone)
     std::vector<Handle<SceneObject>> dirty; // objects whose bodies or colliders must be looked at again
+    int edge_shapes = 0; // on static and kinematic objects: the liquid needs continuous collision then
     std::uint64_t next_id = 1;
     long long step_count = 0;
     bool delivering = false;
@@ -147,6 +155,8 @@ struct World::Impl : b2ContactListener {
     void build_fixtures(Shape& s, Collider& c, Owner& o);
     void rebuild_shape(Shape& s, Collider& c, Owner& to);
     void settle_held();
+    void measure_reach(Owner& o);
+    bool needs_continuous(float step) const;
     void remove_shape(std::uint64_t id, bool notify);
     void wake_touching(b2Body* b);
     void deliver_side(Shape& self, Shape& other, int hook, Vec2 point, Vec2 normal);
