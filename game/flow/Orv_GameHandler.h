@@ -81,12 +81,30 @@ public:
     void HideTick();
     void MakeTickInActive();
 
+    // Keeps the main canvas from taking presses while it lives. A routine holds one across its wait, so
+    // however it ends (finished, or its object switched off mid-wait) the canvas takes presses again
+    // once the last hold is gone.
+    class CanvasHold {
+    public:
+        explicit CanvasHold(Orv_GameHandler& handler);
+        ~CanvasHold();
+        CanvasHold(CanvasHold&& other) noexcept : handler_(std::move(other.handler_)) { other.handler_ = {}; }
+        CanvasHold(const CanvasHold&) = delete;
+        CanvasHold& operator=(const CanvasHold&) = delete;
+        CanvasHold& operator=(CanvasHold&&) = delete;
+
+    private:
+        Handle<Orv_GameHandler> handler_;
+    };
+    CanvasHold hold_main_canvas() { return CanvasHold(*this); }
+
     void on_create() override;
     void on_quit() override;
     void describe_state(nlohmann::ordered_json& out) const override;
     static void describe(Describer<Orv_GameHandler>& d);
 
 private:
+    int canvas_holds_ = 0;
     void set_main_canvas_interactable(bool on);
     void start_cloud();
     void close_trophy_room();

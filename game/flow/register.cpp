@@ -21,6 +21,7 @@
 #include "video/register.h"
 
 #include "core/registry.h"
+#include "core/resources.h"
 
 namespace by::game {
 
@@ -47,6 +48,7 @@ void register_types() {
     r.add<Object_Manager>("Object_Manager");
     r.add<PanelVideoHandler>("PanelVideoHandler");
     r.add<GameAssets>("GameAssets");
+    resources::require_template("GameAssets", "Loading_Manager");
     register_ads_types();
     register_settings_types();
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");

@@ -9,6 +9,7 @@
 #include "physics/physics.h"
 #include "render/render.h"
 #include "render/renderer.h"
+#include "save_notice.h"
 #include "sdk/ads.h"
 #include "sdk/joystick.h"
 #include "sdk/showhide.h"
@@ -35,6 +36,7 @@ public:
         engine_.remove_system(&animations_);
         engine_.remove_system(&tweens_);
         ads_ = std::make_unique<AdOverlay>(engine_);
+        save_notice_ = std::make_unique<SaveNotice>(engine_);
         physics::install(engine_);
         engine_.add_system(&input_);
         engine_.add_system(&animations_);
@@ -51,6 +53,7 @@ public:
         engine_.remove_system(&renderer_);
         engine_.remove_system(&input_);
         ads_.reset();
+        save_notice_.reset();
         physics::uninstall(engine_);
         audio::shut_down();
     }
@@ -114,6 +117,7 @@ private:
 
     Engine& engine_;
     std::unique_ptr<AdOverlay> ads_;
+    std::unique_ptr<SaveNotice> save_notice_;
     input::InputSystem input_;
     anim::AnimationSystem animations_;
     tween::TweenSystem tweens_;
