@@ -128,6 +128,14 @@ for name, scenario, changes, args, check in CASES:
             if not ok:
                 failures.append(f"{name}: {what}")
 
+# The store command takes no option for a folder: a value that looks like an option is refused.
+with tempfile.TemporaryDirectory(prefix="by-hostile-") as work:
+    run = subprocess.run([game, "store", "set", "K", "str", "--data-dir", "--data-dir", "D"], cwd=work,
+                         capture_output=True, text=True)
+    if run.returncode != 2 or "--data-dir needs a folder" not in run.stderr or os.listdir(work):
+        failures.append(f"store set with --data-dir --data-dir: exit {run.returncode}, {run.stderr!r}, "
+                        f"made {os.listdir(work)}")
+
 for f in failures:
     print("FAIL:", f)
 print(f"{len(CASES)} cases, {len(failures)} failures")
