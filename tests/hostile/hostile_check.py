@@ -97,6 +97,12 @@ def chapter_goes_on(run, events):
     yield 2 in sets(events, "Level"), f"chapter 1 never completed; Level {sets(events, 'Level')}"
 
 
+def case_intro_missing(run, events):
+    yield run.returncode == 0, run.stderr[-800:]
+    yield 1 in sets(events, "Intro_State"), "the intro was never counted as seen"
+    yield any(e["ev"] == "scene" and e["name"] == "GameScene" for e in events), "the game scene never came"
+
+
 def case_game_assets_missing(run, events):
     yield run.returncode == 2, f"exit {run.returncode}, not 2"
     yield "GameAssets.json: missing" in run.stderr, run.stderr[-800:]
@@ -117,6 +123,7 @@ CASES = [
      {"Videos/1_1_correct.mp4": b"\x00garbage" * 100}, (), chapter_goes_on),
     ("an empty intro clip of a later stage counts as played", TO_CHAPTER_1 + ANSWER_3,
      {"Videos/1_2_intro.mp4": b""}, (), chapter_goes_on),
+    ("a missing intro video counts as seen", "wait 8\n", {"Videos/intro.mp4": None}, (), case_intro_missing),
     ("a missing sound registry stops the game at start", TO_MENU, {"GameAssets.json": None}, (),
      case_game_assets_missing),
 ]
