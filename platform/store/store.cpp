@@ -709,7 +709,8 @@ std::unique_ptr<Store::Impl> Store::open_for_game(const fs::path& data_dir) {
     auto fall_back = [&](const std::string& line) {
         log::error(line + "; progress of this run will not be saved");
         auto impl = open_in_memory();
-        impl->mark_unsaved("the progress file cannot be used");
+        const bool full = line.find("the disk is full") != std::string::npos;
+        impl->mark_unsaved(full ? "the disk is full" : "the progress file cannot be used");
         return impl;
     };
 
