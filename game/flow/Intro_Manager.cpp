@@ -8,6 +8,11 @@ namespace by::game {
 
 void Intro_Manager::on_start() {
     if (!videoPlayer) return;
+    // An intro that cannot play has no end to wait for: it counts as seen.
+    if (!videoPlayer->clip) {
+        Next_Scene();
+        return;
+    }
     Handle<Intro_Manager> self(this);
     videoPlayer->subscribe_end(
         [self](video::VideoPlayer& vp) {

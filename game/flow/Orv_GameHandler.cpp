@@ -60,10 +60,6 @@ bool Orv_GameHandler::wipe_if_finished() {
 
 // ---- Shared steps ---------------------------------------------------------------------------------------
 
-void Orv_GameHandler::set_main_canvas_interactable(bool on_) {
-    if (auto* group = MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(on_);
-}
-
 void Orv_GameHandler::start_cloud() {
     if (auto* cloud = CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
 }
@@ -127,13 +123,13 @@ void Orv_GameHandler::Switch_Scene() {
 
 Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
     on(CloudEffectPanel);
-    set_main_canvas_interactable(false);
-    SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
-    SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
-    start_cloud();
-    co_await wait_seconds(time);
-
-    set_main_canvas_interactable(true);
+    {
+        const CanvasHold hold = hold_main_canvas();
+        SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
+        SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
+        start_cloud();
+        co_await wait_seconds(time);
+    }
     SoundManager::PlaySound(Sound::Chapter_Menu_Panel_Background_Sound);
     if (isLevelup) Orv_LevelMapManager->LevelUp_MoveAnotherLevel();
     on(MenuScene);
@@ -294,14 +290,14 @@ void Orv_GameHandler::OnButtonClickSwitchBuildingMenu() {
 
 Routine Orv_GameHandler::WaitForBuildingMenu() {
     on(CloudEffectPanel);
-    set_main_canvas_interactable(false);
-    SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
-    SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
-    SoundManager::PlaySound(Sound::Building_Map_Background_Music);
-    start_cloud();
-    co_await wait_seconds(0.8);
-
-    set_main_canvas_interactable(true);
+    {
+        const CanvasHold hold = hold_main_canvas();
+        SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
+        SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
+        SoundManager::PlaySound(Sound::Building_Map_Background_Music);
+        start_cloud();
+        co_await wait_seconds(0.8);
+    }
     Switch_To_Building_Menu();
 }
 

@@ -24,13 +24,13 @@ public:
     void HideTick();
     void MakeTickInActive() override;
 
+
     void on_create() override;
     void on_quit() override;
     void describe_state(nlohmann::ordered_json& out) const override;
     static void describe(Describer<Orv_GameHandler>& d);
 
 private:
-    void set_main_canvas_interactable(bool on);
     void start_cloud();
     void close_trophy_room();
     void main_camera_on();

@@ -23,6 +23,7 @@
 #include "video/register.h"
 
 #include "core/registry.h"
+#include "core/resources.h"
 
 namespace by::game {
 
@@ -50,6 +51,7 @@ void register_types() {
     r.add<PanelVideoHandler>("PanelVideoHandler");
     r.add<Pause_Manager>("Pause_Manager");
     r.add<GameAssets>("GameAssets");
+    resources::require_template("GameAssets", "Loading_Manager");
     register_ads_types();
     register_settings_types();
     r.add<Orv_LevelMapManager>("Orv_LevelMapManager");

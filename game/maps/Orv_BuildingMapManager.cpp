@@ -124,7 +124,7 @@ void Orv_BuildingMapManager::ActivateNewBuilding(SceneObject* chosenLockedTropy,
 
 void Orv_BuildingMapManager::buildingLevelUp() {
     auto& store = by::store::current();
-    store.set_int("buildingLevel", store.get_int("buildingLevel") + 1);
+    store.set_int("buildingLevel", add_saturated(store.get_int("buildingLevel"), 1));
 }
 
 // Leaving the map ends the claim's routine; the building is still earned and shown, the camera lands on

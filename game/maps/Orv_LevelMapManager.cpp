@@ -64,7 +64,7 @@ void Orv_LevelMapManager::LevelUp_MoveAnotherLevel() {
     if (SceneObject* indicator = levelMapIndicator.get()) {
         Handle<Orv_LevelMapManager> self(this);
         tween::move_local_y(*indicator, static_cast<float>(reached) * level_step, 0.5)
-            .from(static_cast<float>(reached - 1) * level_step)
+            .from(static_cast<float>(add_saturated(reached, -1)) * level_step)
             .ease(tween::Ease::linear)
             .on_complete([self, reached] {
                 Orv_LevelMapManager* map = self.get();
@@ -76,7 +76,7 @@ void Orv_LevelMapManager::LevelUp_MoveAnotherLevel() {
             });
     }
     InitJoystickRectPos = CurrentJoystickRectPos;
-    store.set_int("levelmap_level", store.get_int("levelmap_level") + 1);
+    store.set_int("levelmap_level", add_saturated(store.get_int("levelmap_level"), 1));
 }
 
 Vec2 Orv_LevelMapManager::joystick_rect() const {

@@ -43,7 +43,7 @@ void Orv_MapCameraController::on_create() {
         }
     }
     const int level = building_level();
-    if (const Vec2* p = place(level != 0 ? level - 1 : 0); p && cam) {
+    if (const Vec2* p = place(level != 0 ? add_saturated(level, -1) : 0); p && cam) {
         Handle<Orv_MapCameraController> self(this);
         tween::move(cam->object(), {p->x, p->y, camera_z}, 0).ease(tween::Ease::linear).on_complete([self] {
             if (self && self->cam) self->dragOrigin = self->cam->object().position();

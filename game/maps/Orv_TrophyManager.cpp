@@ -9,6 +9,8 @@
 #include "tween/tween.h"
 #include "ui/canvas.h"
 
+#include <optional>
+
 namespace by::game {
 namespace {
 
@@ -63,10 +65,13 @@ void Orv_TrophyManager::on_frame() {
 
 Routine Orv_TrophyManager::AchieveTropy() {
     Handle<Orv_TrophyManager> self(this);
-    co_await wait_seconds(1.5);
+    {
+        std::optional<GameScreens::CanvasHold> hold;
+        if (GameScreens* h = GameScreens::get()) hold.emplace(h->hold_main_canvas());
+        co_await wait_seconds(1.5);
+    }
     GameScreens* h = GameScreens::get();
     if (!self || !h) co_return;
-    if (auto* group = h->MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(true);
     if (stored_level() >= self->count() || self->claiming()) co_return;
     h->Switch_To_TropyMenu();
     h->VideoGameScene->set_active(false);
@@ -135,7 +140,7 @@ void Orv_TrophyManager::raise_and_count() {
 
 void Orv_TrophyManager::TropyLevelUp() {
     auto& store = by::store::current();
-    store.set_int("tropyLevel", store.get_int("tropyLevel") + 1);
+    store.set_int("tropyLevel", add_saturated(store.get_int("tropyLevel"), 1));
 }
 
 // Leaving the room ends the claim's routine; the trophy is still earned and shown, and no lock stays

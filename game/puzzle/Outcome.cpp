@@ -28,8 +28,8 @@ void level_advance() {
     if (Pull_Controller* holder = Pull_Controller::find(); holder && shows(holder->Failed_Object)) return;
     attempt::mark_advanced();
     auto& store = by::store::current();
-    store.set_int("GeneralLevel", store.get_int("GeneralLevel") + 1);
-    store.set_int("Pin_Level", store.get_int("Pin_Level") + 1);
+    store.set_int("GeneralLevel", add_saturated(store.get_int("GeneralLevel"), 1));
+    store.set_int("Pin_Level", add_saturated(store.get_int("Pin_Level"), 1));
 }
 
 void complete_panel_step(const Handle<SceneObject>& F_Object, const Handle<SceneObject>& C_Object) {

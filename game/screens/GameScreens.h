@@ -73,6 +73,27 @@ public:
     virtual void RestartGame() = 0;
     virtual void ShowTick() = 0;
     virtual void MakeTickInActive() = 0;
+
+    // Keeps the main canvas from taking presses while it lives. A routine holds one across its wait, so
+    // however it ends (finished, or its object switched off mid-wait) the canvas takes presses again
+    // once the last hold is gone.
+    class CanvasHold {
+    public:
+        explicit CanvasHold(GameScreens& handler);
+        ~CanvasHold();
+        CanvasHold(CanvasHold&& other) noexcept : handler_(std::move(other.handler_)) { other.handler_ = {}; }
+        CanvasHold(const CanvasHold&) = delete;
+        CanvasHold& operator=(const CanvasHold&) = delete;
+        CanvasHold& operator=(CanvasHold&&) = delete;
+
+    private:
+        Handle<GameScreens> handler_;
+    };
+    CanvasHold hold_main_canvas() { return CanvasHold(*this); }
+
+private:
+    int canvas_holds_ = 0;
+    void set_main_canvas_interactable(bool on);
 };
 
 // Where the wipe of a finished game applies: "Level" beyond the eleventh chapter.

@@ -36,6 +36,11 @@ void PanelVideoHandler::ActivateCameraForPanel() {
     if (videoPlayer) videoPlayer->set_target_camera(camera);
     if (nextLoopVideo && videoPlayer) {
         nextLoopVideo->set_target_camera(camera);
+        // A first clip that cannot play ends at once.
+        if (!videoPlayer->clip) {
+            nextLoopVideo->play();
+            return;
+        }
         Handle<PanelVideoHandler> self(this);
         videoPlayer->subscribe_end([self](video::VideoPlayer& source) {
             if (self) self->PlayNewLoopVideo(source);

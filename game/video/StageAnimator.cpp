@@ -48,7 +48,7 @@ void StageAnimator::on_frame() {
 }
 
 void StageAnimator::Delay_Index_Increase() {
-    GameManagerSingleton::StageIndex += 2;
+    GameManagerSingleton::StageIndex = add_saturated(GameManagerSingleton::StageIndex, 2);
     FirstState = true;
 }
 

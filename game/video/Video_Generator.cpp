@@ -71,8 +71,8 @@ void Video_Generator::on_physics_step() {
             if (gm()) gm()->Set_Correct(true);
             start_clip("gameObject1", "_intro", true, false);
         }
-        // Without a clip there is no end to wait for, so the stage stays put.
-        if (current_has_clip() && remaining() <= 1.0) myDropDown = MyEnum::Loop;
+        // A clip that cannot play counts as played, or the player would wait on it for good.
+        if (!current_has_clip() || remaining() <= 1.0) myDropDown = MyEnum::Loop;
         break;
     case MyEnum::Loop:
         if (!engine().find("gameObject2")) {
@@ -92,8 +92,8 @@ void Video_Generator::on_physics_step() {
             if (Current_Player) Current_Player->set_looping(false);
             start_clip(name, right ? "_correct" : "_wrong", false, false);
         }
-        if (!current_has_clip()) break;
-        const double left = remaining();
+        // A missing answer clip ends at once: the stage goes on as after the clip.
+        const double left = current_has_clip() ? remaining() : 0;
         if (left <= 0.5) {
             if (right) {
                 Set_Stage_Correct();
@@ -153,7 +153,10 @@ void Video_Generator::Choices_Spawn() {
     if (!h || !Manamagements) return;
     auto* outcome = Manamagements->get<Object_Manager>();
     if (!outcome || outcome->Choices_Panel.empty()) return;
+    if (panel_unavailable_) return;
     SceneObject* panel = engine().spawn(outcome->Choices_Panel, h->MainSceneCanvas.get());
+    // The spawn said why once; asking every step would only repeat it.
+    panel_unavailable_ = panel == nullptr;
     if (!h->HintButton->active_self()) h->HintButton->set_active(true);
     if (panel) panel->set_sibling_index(2);
 }
@@ -164,16 +167,16 @@ void Video_Generator::Choices_Destroy() {
 
 void Video_Generator::Set_Stage_Correct() {
     if (GameManagerSingleton::StageIndex >= 9) {
-        GameManagerSingleton::StageIndex += 2;
+        GameManagerSingleton::StageIndex = add_saturated(GameManagerSingleton::StageIndex, 2);
         return;
     }
-    GameManagerSingleton::StageIndex += 1;
+    GameManagerSingleton::StageIndex = add_saturated(GameManagerSingleton::StageIndex, 1);
     auto& store = by::store::current();
     const int stage = store.get_int("Stage");
     if (stage < 3) {
         if (gm()) gm()->Set_Correct(true);
         call_later("ShowStageAds", 0.5);
-        store.set_int("Stage", stage + 1);
+        store.set_int("Stage", add_saturated(stage, 1));
         myDropDown = MyEnum::Intro;
     } else {
         complete_chapter();
@@ -185,12 +188,11 @@ void Video_Generator::complete_chapter() {
     auto& store = by::store::current();
     store.set_int("Stage", 1);
     call_later("ShowStageAds", 0.5);
-    store.set_int("GeneralLevel", store.get_int("GeneralLevel") + 1);
-    store.set_int("Level", store.get_int("Level") + 1);
+    store.set_int("GeneralLevel", add_saturated(store.get_int("GeneralLevel"), 1));
+    store.set_int("Level", add_saturated(store.get_int("Level"), 1));
     SoundManager::StopSoundUnknown("videosound");
     GameScreens* h = GameScreens::get();
     if (h) {
-        if (auto* group = h->MainSceneCanvas->get<ui::CanvasGroup>()) group->set_interactable(false);
         h->CloudEffectPanel->set_active(true);
         if (auto* cloud = h->CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0.5f));
     }

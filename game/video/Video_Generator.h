@@ -47,6 +47,7 @@ private:
     Handle<SceneObject> Manamagements;
     // The player the stall watch's window was opened on; a new current player opens a new window.
     Handle<video::VideoPlayer> watched_;
+    bool panel_unavailable_ = false;
 
     void Choices_Spawn();
     void Choices_Destroy();

@@ -1,8 +1,17 @@
 #pragma once
 // Small value types shared by every module: vectors in world units, colours in 0..1.
 #include <cmath>
+#include <cstdint>
 
 namespace by {
+
+// A stored counter moved by `by`, stopping at the ends of its 32 bits instead of wrapping round.
+inline std::int32_t add_saturated(std::int32_t value, std::int32_t by) {
+    const std::int64_t sum = static_cast<std::int64_t>(value) + by;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(sum);
+}
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -1,5 +1,6 @@
 #include "resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -45,6 +46,25 @@ fs::path find_content_root() {
         if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
     }
     return dir / "share" / "boranyelli" / "content";
+}
+
+namespace {
+std::vector<RequiredTemplate>& required() {
+    static std::vector<RequiredTemplate> list;
+    return list;
+}
+} // namespace
+
+void require_template(const std::string& resource_path, const std::string& user) {
+    auto& list = required();
+    const bool known = std::any_of(list.begin(), list.end(), [&](const RequiredTemplate& r) {
+        return r.resource_path == resource_path && r.user == user;
+    });
+    if (!known) list.push_back({resource_path, user});
+}
+
+const std::vector<RequiredTemplate>& required_templates() {
+    return required();
 }
 
 void set_root(fs::path r) {

@@ -22,6 +22,15 @@ const std::filesystem::path& fallback_root();
 // (".json" for templates, ".png" and ".svg" for pictures, ...). A miss is std::nullopt.
 std::optional<std::filesystem::path> resolve(const std::string& resource_path,
                                              const std::vector<std::string>& preferred = {});
+// A template the code spawns by resource path rather than through a scene ("GameAssets", spawned by the
+// loading screen's component): wherever a scene of the build list holds a component of type `user`, the
+// game checks the template at start, so a missing or broken one stops it there with the file named.
+struct RequiredTemplate {
+    std::string resource_path, user;
+};
+void require_template(const std::string& resource_path, const std::string& user);
+const std::vector<RequiredTemplate>& required_templates();
+
 // The resource path of a content file ("Sounds/pin_pull" for <root>/Sounds/pin_pull.ogg).
 std::string resource_path_of(const std::filesystem::path& file);
 

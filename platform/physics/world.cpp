@@ -217,7 +217,7 @@ Owner& World::Impl::add_owner(SceneObject& x, Body* body) {
     o.rot = x.rotation();
     b2BodyDef def;
     def.position = to_box(o.pos);
-    def.angle = o.rot * deg_to_rad;
+    def.angle = std::isfinite(o.rot) ? o.rot * deg_to_rad : 0.0f;
     def.userData.pointer = static_cast<std::uintptr_t>(id);
     o.b2 = world.CreateBody(&def);
     owner_of_object[&x] = &o;
@@ -419,7 +419,7 @@ void World::Impl::update_all() {
             // Moved by script: teleport, keep the velocity, and wake whatever rested on it.
             o.pos = p.xy();
             o.rot = r;
-            o.b2->SetTransform(to_box(p.xy()), r * deg_to_rad);
+            o.b2->SetTransform(to_box(p.xy()), std::isfinite(r) ? r * deg_to_rad : 0.0f);
             wake_touching(o.b2);
         }
         if (Body* b = o.body.get()) detail::BodyAccess::flush(*b, *o.b2);

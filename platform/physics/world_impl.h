@@ -93,8 +93,15 @@ struct ContactEvent {
 // 0.08 of ours. A mass is per area (k²), a force or an impulse carries one more length (k³).
 inline constexpr float box_units = 4;
 inline constexpr float box_momentum = box_units * box_units * box_units;
+// Box2D asserts on a non-finite value and loses all precision far out; whatever a script did, it gets a
+// finite value within reach.
+inline float to_box(float v) {
+    constexpr float reach = 1e6f;
+    if (!(v > -reach)) return v != v ? 0.0f : -reach * box_units;
+    return v < reach ? v * box_units : reach * box_units;
+}
 inline b2Vec2 to_box(Vec2 v) {
-    return {v.x * box_units, v.y * box_units};
+    return {to_box(v.x), to_box(v.y)};
 }
 inline Vec2 from_box(b2Vec2 v) {
     return {v.x / box_units, v.y / box_units};

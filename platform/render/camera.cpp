@@ -32,7 +32,14 @@ Affine Camera::view(Size target) const {
 }
 
 Vec3 Camera::screen_to_world(Vec2 px) const {
-    const Vec2 w = view(output_size()).inverse().apply(px);
+    // A finger dragged off the screen goes on counting, but not to absurd (or non-finite) positions.
+    const Size out = output_size();
+    const auto near = [](float v, int side) {
+        const float reach = 100.0f * static_cast<float>(side);
+        if (!(v > -reach)) return -reach;
+        return std::min(v, reach);
+    };
+    const Vec2 w = view(out).inverse().apply({near(px.x, out.w), near(px.y, out.h)});
     return {w.x, w.y, 0};
 }
 

@@ -2,12 +2,14 @@
 
 #include "ad_overlay.h"
 #include "physics/physics.h"
+#include "save_notice.h"
 #include "render/renderer.h"
 
 namespace by::runtime {
 
 FrameSystems::FrameSystems(Engine& engine, FrameParts parts) : engine_(engine), renderer_(parts.renderer) {
     if (parts.adverts) ads_ = std::make_unique<AdOverlay>(engine_);
+    if (parts.save_notice) save_notice_ = std::make_unique<SaveNotice>(engine_);
     physics::install(engine_);
     engine_.add_system(&input_);
     animations_.emplace(engine_);
@@ -21,6 +23,7 @@ FrameSystems::~FrameSystems() {
     animations_.reset();
     engine_.remove_system(&input_);
     physics::uninstall(engine_);
+    save_notice_.reset();
     ads_.reset();
 }
 

@@ -3,6 +3,7 @@
 // frame calls them in this order:
 //   1. the simulated ad SDK, when the run has adverts: a load's answer and an advert's countdown come at
 //      the start of the frame;
+//   1b. the notice that progress cannot be saved, when the run shows one;
 //   2. physics, before input, so that presses see this frame's shapes;
 //   3. input;
 //   4. animation controllers;
@@ -23,9 +24,11 @@ class Renderer;
 namespace by::runtime {
 
 class AdOverlay;
+class SaveNotice;
 
 struct FrameParts {
     bool adverts = false;                 // the ad SDK and its full-screen advert
+    bool save_notice = false;             // the strip that says progress cannot be saved
     render::Renderer* renderer = nullptr; // drawing; the caller keeps it alive
 };
 
@@ -40,6 +43,7 @@ private:
     Engine& engine_;
     render::Renderer* renderer_;
     std::unique_ptr<AdOverlay> ads_;
+    std::unique_ptr<SaveNotice> save_notice_;
     input::InputSystem input_;
     // These add themselves to the engine when made, so they are made in the order above.
     std::optional<anim::AnimationSystem> animations_;

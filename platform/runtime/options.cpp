@@ -28,8 +28,11 @@ ParseResult parse_store(int argc, char** argv, Options o) {
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--data-dir") {
-            if (i + 1 >= argc) {
-                std::cerr << "boranyelli store: --data-dir needs a folder\n";
+            // As for every other option: a word that looks like an option is not taken as the value.
+            if (i + 1 >= argc || argv[i + 1][0] == '-') {
+                std::cerr << "boranyelli store: --data-dir needs a folder"
+                          << (i + 1 < argc ? std::string(", got the option '") + argv[i + 1] + "'" : "")
+                          << "\n";
                 return {std::nullopt, 2};
             }
             o.data_dir = argv[++i];

@@ -29,7 +29,7 @@ public:
         input::set_dev_keys(options.dev_keys);
         sdk::ads::set_fill(options.ads_fill);
         sdk::ads::set_advert_seconds(options.ad_seconds);
-        systems_.emplace(engine, FrameParts{true, &renderer_});
+        systems_.emplace(engine, FrameParts{true, true, &renderer_});
         sdk::use_pointer_for_joysticks();
         // Headless runs keep every clip's length and every source's time without a device or decoding.
         audio::start(options.headless ? audio::Backend::headless : audio::Backend::device);

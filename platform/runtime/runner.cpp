@@ -18,6 +18,7 @@
 #include "core/trace.h"
 #include "store/store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -254,6 +255,36 @@ int run_check(const Options& options, const Setup& setup) {
     return setup.check();
 }
 
+bool holds_component(const SceneObject& o, const std::string& type) {
+    for (const auto& c : o.components())
+        if (c->type_name() == type) return true;
+    for (const auto& child : o.children())
+        if (holds_component(*child, type)) return true;
+    return false;
+}
+
+// The templates the code spawns by name, read as a spawn would read them, where their spawner is used.
+void check_required_templates(const std::vector<std::string>& build_list) {
+    const auto& required = resources::required_templates();
+    if (required.empty()) return;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    for (const auto& name : build_list)
+        for (auto& root : content::read_scene(content::scene_file(name)))
+            roots.push_back(std::move(root));
+    for (const auto& r : required) {
+        const bool used = std::any_of(roots.begin(), roots.end(),
+                                      [&](const auto& root) { return holds_component(*root, r.user); });
+        if (!used) continue;
+        const auto file = resources::resolve(r.resource_path, {".json"});
+        if (!file) {
+            throw ContentFileError((resources::root() / (r.resource_path + ".json")).string() +
+                                   ": missing (the template \"" + r.resource_path + "\" that " + r.user +
+                                   " spawns)");
+        }
+        content::read_template(*file);
+    }
+}
+
 int run_game(const Options& options, const Setup& setup) {
     if (options.chapter && !options.scene.empty())
         return fail("--chapter starts in the game scene: leave out --scene");
@@ -276,8 +307,9 @@ int run_game(const Options& options, const Setup& setup) {
     try {
         build_list = content::read_build_list();
         content::check_all(build_list);
+        check_required_templates(build_list);
         anim::check_all();
-        if (!options.script.empty()) script = parse_scenario(options.script);
+        if (!options.script.empty()) script = parse_scenario(options.script, {options.width, options.height});
     } catch (const ContentFileError& e) {
         return fail(e.what());
     } catch (const ScenarioError& e) {

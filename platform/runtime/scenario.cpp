@@ -20,6 +20,7 @@ struct LineReader {
     const std::string& file;
     int line;
     const std::vector<std::string>& words; // words[0] is the command
+    ScreenSize screen;
 
     [[noreturn]] void fail(const std::string& what) const {
         throw ScenarioError(file + ":" + std::to_string(line) + ": " + what);
@@ -44,6 +45,16 @@ struct LineReader {
         if (!std::isfinite(static_cast<float>(v)))
             fail(words[0] + ": expected " + what + ", got \"" + words[i] + "\"");
         return static_cast<float>(v);
+    }
+    // Pixel x and y at words i and i + 1, within a screen's width or height of the screen.
+    void position(std::size_t i, float& x, float& y) const {
+        x = real(i, "a pixel x");
+        y = real(i + 1, "a pixel y");
+        const auto within = [](float v, int side) { return v >= -side && v <= 2.0f * side; };
+        if (!within(x, screen.width) || !within(y, screen.height))
+            fail(words[0] + ": position " + words[i] + " " + words[i + 1] +
+                 " is more than a screen off the " + std::to_string(screen.width) + "x" +
+                 std::to_string(screen.height) + " screen");
     }
     long long integer(std::size_t i, const std::string& what) const {
         const std::string& w = words[i];
@@ -78,9 +89,9 @@ std::string rest_of(const std::string& line, std::size_t skip) {
     return line.substr(pos, line.find_last_not_of(blanks) + 1 - pos);
 }
 
-Command parse_line(const std::string& raw, const std::string& file, int line_no) {
+Command parse_line(const std::string& raw, const std::string& file, int line_no, ScreenSize screen) {
     const auto words = split(raw);
-    LineReader r{file, line_no, words};
+    LineReader r{file, line_no, words, screen};
     Command c{};
     c.line = line_no;
     c.text = rest_of(raw, 0);
@@ -106,21 +117,18 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
     } else if (cmd == "tap") {
         r.arity(2, "X Y");
         c.kind = K::tap;
-        c.x = r.real(1, "a pixel x");
-        c.y = r.real(2, "a pixel y");
+        r.position(1, c.x, c.y);
     } else if (cmd == "pointer") {
         r.arity(3, "down|move|up X Y");
         r.one_of(1, {"down", "move", "up"});
         c.kind = K::pointer;
-        c.x = r.real(2, "a pixel x");
-        c.y = r.real(3, "a pixel y");
+        r.position(2, c.x, c.y);
     } else if (cmd == "touch") {
         r.arity(4, "ID down|move|up X Y");
         c.kind = K::touch;
         c.id = static_cast<int>(r.integer(1, "a touch id"));
         r.one_of(2, {"down", "move", "up"});
-        c.x = r.real(3, "a pixel x");
-        c.y = r.real(4, "a pixel y");
+        r.position(3, c.x, c.y);
     } else if (cmd == "wheel") {
         r.arity(1, "V");
         c.kind = K::wheel;
@@ -181,7 +189,8 @@ Command parse_line(const std::string& raw, const std::string& file, int line_no)
 
 } // namespace
 
-std::vector<Command> parse_scenario_text(const std::string& text, const std::string& file_name) {
+std::vector<Command> parse_scenario_text(const std::string& text, const std::string& file_name,
+                                         ScreenSize screen) {
     std::vector<Command> out;
     std::istringstream in(text);
     int line_no = 0;
@@ -189,17 +198,17 @@ std::vector<Command> parse_scenario_text(const std::string& text, const std::str
         ++line_no;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         if (split(line).empty()) continue;
-        out.push_back(parse_line(line, file_name, line_no));
+        out.push_back(parse_line(line, file_name, line_no, screen));
     }
     return out;
 }
 
-std::vector<Command> parse_scenario(const std::filesystem::path& file) {
+std::vector<Command> parse_scenario(const std::filesystem::path& file, ScreenSize screen) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ScenarioError(file.string() + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    return parse_scenario_text(ss.str(), file.string());
+    return parse_scenario_text(ss.str(), file.string(), screen);
 }
 
 } // namespace by::runtime

@@ -42,8 +42,15 @@ struct Command {
     int id = 0;                     // touch
 };
 
+// The screen a scenario's pixel positions are for. A position more than a screen off it is a mistake
+// in the scenario, and would reach the game as an absurd world position.
+struct ScreenSize {
+    int width = 1080, height = 1920;
+};
+
 // Throws ScenarioError "FILE:LINE: what was expected" for the first bad line.
-std::vector<Command> parse_scenario(const std::filesystem::path& file);
-std::vector<Command> parse_scenario_text(const std::string& text, const std::string& file_name);
+std::vector<Command> parse_scenario(const std::filesystem::path& file, ScreenSize screen = {});
+std::vector<Command> parse_scenario_text(const std::string& text, const std::string& file_name,
+                                         ScreenSize screen = {});
 
 } // namespace by::runtime

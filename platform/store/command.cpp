@@ -84,7 +84,7 @@ int run_command(const std::vector<std::string>& args, const std::filesystem::pat
     const bool writes = sub == "set" || sub == "delete" || sub == "clear";
     std::optional<Store> store;
     try {
-        store = Store::open_checked(data_dir, writes);
+        store = Store::open_checked(data_dir, writes, !writes);
     } catch (const StoreError& e) {
         err << "store: " << e.what();
         if (e.damaged()) err << "; the file was left unchanged (the game moves it aside and starts empty)";
@@ -127,7 +127,8 @@ int run_command(const std::vector<std::string>& args, const std::filesystem::pat
         ok = store->delete_all();
     }
     if (!ok) {
-        err << "store: the change was not saved to '" << store->file().string() << "'\n";
+        err << "store: the change was not saved to '" << store->file().string() << "' ("
+            << store->unsaved_reason() << ")\n";
         return 2;
     }
     return 0;

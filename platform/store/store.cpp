@@ -6,15 +6,22 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <pwd.h>
+#include <set>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace by {
 namespace fs = std::filesystem;
@@ -26,6 +33,9 @@ constexpr int application_id = 0x42595053;
 constexpr int schema_version = 1;
 // A store command run alongside the game may hold the write lock for a moment; wait that long, not more.
 constexpr int busy_timeout_ms = 500;
+// A second game started on the same folder waits this long for the first to let go before it plays on a
+// copy: long enough for a game that is just quitting, short enough not to look hung.
+constexpr auto folder_lock_wait = std::chrono::milliseconds(1500);
 
 constexpr const char* schema_sql = "CREATE TABLE entries ("
                                    " key TEXT PRIMARY KEY NOT NULL,"
@@ -57,8 +67,69 @@ struct StmtFinalizer {
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 std::string db_message(sqlite3* db, int rc) {
-    return db ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_FULL) return "the disk is full";
+    // After a rollback the connection's message is that of the rollback ("not an error").
+    if (db && sqlite3_extended_errcode(db) == rc) return sqlite3_errmsg(db);
+    return sqlite3_errstr(rc);
 }
+
+// What the player is told when progress cannot be saved.
+std::string unsaved_reason_of(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return "the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return "the disk is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "another program is using the progress file";
+    default:
+        return "the disk reports an error";
+    }
+}
+
+bool fits_int32(sqlite3_int64 v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// An exclusive lock on the data folder's lock file, held as long as the game uses the folder. The
+// kernel lets go when the process ends, however it ends.
+class FolderLock {
+public:
+    enum class Result { held, taken, unavailable };
+    FolderLock() = default;
+    FolderLock(FolderLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    FolderLock& operator=(FolderLock&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    FolderLock(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // `unavailable`: no lock file can be made (a write-protected folder, where nobody can save anyway).
+    Result acquire(const fs::path& file) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return Result::unavailable;
+        const auto until = std::chrono::steady_clock::now() + folder_lock_wait;
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::held;
+            if (errno != EWOULDBLOCK && errno != EINTR) return Result::unavailable;
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return Result::taken;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 bool is_damage_code(int rc) {
     const int primary = rc & 0xff;
@@ -184,9 +255,17 @@ FileCheck check_file(const fs::path& file) {
                 db_message(db.get(), r)};
     };
 
-    int app_id = 0;
+    int app_id = 0, version = 0;
     rc = run("PRAGMA application_id", [&](sqlite3_stmt* s) { app_id = sqlite3_column_int(s, 0); });
     if (rc != SQLITE_OK) return failure(rc);
+    rc = run("PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
+    if (rc != SQLITE_OK) return failure(rc);
+    // A newer game's store is not damage: it must be kept as it is, not read by rules it does not follow.
+    if (app_id == application_id && version > schema_version) {
+        return {FileCheck::Kind::unusable, "it was made by a newer version of the game (store version " +
+                                               std::to_string(version) + "; this one reads version " +
+                                               std::to_string(schema_version) + ")"};
+    }
     bool has_table = false, other_objects = false;
     std::string table_sql;
     rc = run("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
@@ -285,14 +364,39 @@ int create_schema(sqlite3* db) {
     return rc;
 }
 
+void remove_with_sidecars(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+    for (const char* suffix : sidecar_suffixes)
+        fs::remove(with_suffix(p, suffix), ec);
+}
+
+// New stores are built under "<file>.new-<pid>", so two processes creating at once never share one.
+// What a killed run left behind never held progress: its process is gone.
+void remove_abandoned_new_files(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".new";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.empty()) {
+            remove_with_sidecars(it->path());
+            continue;
+        }
+        if (rest[0] != '-' || rest.find_first_not_of("0123456789", 1) != std::string::npos) continue;
+        const long pid = std::strtol(rest.c_str() + 1, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            remove_with_sidecars(it->path());
+    }
+}
+
 // Builds a new store next to `file` and moves it into place whole, so `file` is never seen half made.
 bool create_store_file(const fs::path& file, std::string& why_not) {
-    const fs::path temp = with_suffix(file, ".new");
+    const fs::path temp = with_suffix(file, ".new-" + std::to_string(::getpid()));
     std::error_code ec;
-    // Left over only by a run killed while creating the store; it never held progress.
-    fs::remove(temp, ec);
-    for (const char* suffix : sidecar_suffixes)
-        fs::remove(with_suffix(temp, suffix), ec);
+    remove_abandoned_new_files(file);
+    remove_with_sidecars(temp);
     {
         sqlite3* raw = nullptr;
         const int rc =
@@ -305,13 +409,13 @@ bool create_store_file(const fs::path& file, std::string& why_not) {
         if (r != SQLITE_OK) {
             why_not = "cannot create " + quoted(temp) + ": " + db_message(db.get(), r);
             db.reset();
-            fs::remove(temp, ec);
+            remove_with_sidecars(temp);
             return false;
         }
     }
     sync_path(temp, false);
     if (!rename_no_replace(temp, file, ec)) {
-        fs::remove(temp, ec);
+        remove_with_sidecars(temp);
         // Someone else (a store command next to the game) got there first; theirs is as good.
         if (fs::exists(file)) return true;
         why_not = "cannot move " + quoted(temp) + " into place: " + ec.message();
@@ -323,10 +427,57 @@ bool create_store_file(const fs::path& file, std::string& why_not) {
 
 } // namespace
 
+// A change the disk refused, kept for the session: a value, or nothing for a deletion.
+using Change = std::optional<std::variant<std::int32_t, std::string>>;
+
 struct Store::Impl {
     DbPtr db;
     fs::path file;
     StmtPtr get_int, get_string, has, set, remove, remove_all, list;
+    FolderLock lock;
+    // Changes not on disk yet, written again with the next write and at close; a wipe goes first.
+    std::map<std::string, Change> pending;
+    bool pending_wipe = false;
+    std::string unsaved;
+    bool told_unsaved = false;
+    // The game's store keeps what the disk refused; a tool's reports it and forgets it.
+    bool keeps_refused = false;
+    std::set<std::string> reported_out_of_range;
+
+    bool has_pending() const { return pending_wipe || !pending.empty(); }
+
+    // Said once a session, the first time its progress does not reach the disk.
+    void mark_unsaved(const std::string& reason) {
+        unsaved = reason;
+        if (std::exchange(told_unsaved, true)) return;
+        log::debug("progress cannot be saved (" + reason + "); the game goes on and saves again when it can");
+    }
+
+    // Fills this in-memory store with the contents of `source`.
+    bool copy_from(const fs::path& source_file) {
+        DbPtr source;
+        if (open_read_only(source_file, source) != SQLITE_OK) return false;
+        sqlite3_backup* b = sqlite3_backup_init(db.get(), "main", source.get(), "main");
+        if (!b) return false;
+        const bool stepped = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        return sqlite3_backup_finish(b) == SQLITE_OK && stepped;
+    }
+
+    // A connection that never writes: for reading a store whose folder may be write-protected.
+    bool connect_read_only(const fs::path& path, std::string& why_not) {
+        int rc = open_read_only(path, db);
+        if (rc == SQLITE_OK) rc = sqlite3_extended_result_codes(db.get(), 1);
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+        if (rc == SQLITE_OK) rc = prepare_all();
+        if (rc != SQLITE_OK) {
+            why_not = db_message(db.get(), rc);
+            finalize_all();
+            db.reset();
+            return false;
+        }
+        file = path;
+        return true;
+    }
 
     // Opens the connection the store keeps and prepares the statements it reuses.
     bool connect(const fs::path& path, int flags, std::string& why_not) {
@@ -369,7 +520,7 @@ struct Store::Impl {
         const std::pair<StmtPtr*, const char*> all[] = {
             {&get_int, "SELECT value FROM entries WHERE key = ?1 AND typeof(value) = 'integer'"},
             {&get_string, "SELECT value FROM entries WHERE key = ?1 AND typeof(value) = 'text'"},
-            {&has, "SELECT 1 FROM entries WHERE key = ?1"},
+            {&has, "SELECT value FROM entries WHERE key = ?1"},
             // Writing the value a key already holds changes no page, so SQLite commits nothing and
             // spends no sync; the frequent forced writes of unchanged switches cost only a lookup.
             {&set, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
@@ -411,18 +562,109 @@ struct Store::Impl {
         return false;
     }
 
-    bool write(sqlite3_stmt* s, const std::string& key, const char* what) {
-        const int rc = sqlite3_step(s);
-        const bool ok = rc == SQLITE_DONE;
-        if (!ok) {
-            const std::string target =
-                key.empty() && s == remove_all.get() ? std::string("all keys") : "key '" + key + "'";
-            log::error("progress store " + where() + ": cannot " + what + " " + target + ": " +
-                       db_message(db.get(), rc));
+    // An integer another program stored beyond 32 bits is damage of that one value: read as missing,
+    // said once, never wrapped.
+    bool usable_int(const std::string& key, sqlite3_int64 v) {
+        if (fits_int32(v)) return true;
+        if (reported_out_of_range.insert(key).second) {
+            log::error("progress store " + where() + ": key '" + key + "' holds " + std::to_string(v) +
+                       ", which is not a 32-bit integer; it reads as missing");
         }
+        return false;
+    }
+
+    int step(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        return ok;
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // One change as one statement.
+    int run_change(const std::string& key, const Change& change) {
+        sqlite3_stmt* s = change ? set.get() : remove.get();
+        bind_key(s, key);
+        if (change) {
+            if (const auto* i = std::get_if<std::int32_t>(&*change))
+                sqlite3_bind_int64(s, 2, *i);
+            else {
+                const auto& text = std::get<std::string>(*change);
+                sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        return step(s);
+    }
+
+    // Writes every kept change in one transaction, so the disk gets all of them or none.
+    int write_pending() {
+        int rc = exec(db.get(), "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && pending_wipe) rc = step(remove_all.get());
+        for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it)
+            rc = run_change(it->first, it->second);
+        if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db.get())) exec(db.get(), "ROLLBACK");
+        return rc;
+    }
+
+    static void emit(const std::string& key, const Change& change) {
+        if (!trace::enabled()) return;
+        if (!change)
+            trace::emit("delete", {{"key", key}});
+        else if (const auto* i = std::get_if<std::int32_t>(&*change))
+            trace::emit("set", {{"key", key}, {"int", *i}});
+        else
+            trace::emit("set", {{"key", key}, {"str", std::get<std::string>(*change)}});
+    }
+
+    // The kept changes are on disk now: acknowledge them, `last` (the write that got them there) last.
+    void acknowledge_pending(const std::string& last, bool last_is_wipe) {
+        if (pending_wipe && !last_is_wipe && trace::enabled()) trace::emit("delete_all");
+        for (const auto& [key, change] : pending)
+            if (last_is_wipe || key != last) emit(key, change);
+        if (last_is_wipe) {
+            if (trace::enabled()) trace::emit("delete_all");
+        } else if (const auto it = pending.find(last); it != pending.end()) {
+            emit(last, it->second);
+        }
+        pending.clear();
+        pending_wipe = false;
+        unsaved.clear();
+    }
+
+    // Applies `change` to `key` (a wipe when `wipe` is set); false when the disk refused it, which is
+    // logged, and the change is kept for the session.
+    bool apply(const std::string& key, const Change& change, bool wipe) {
+        const bool retrying = has_pending();
+        int rc = SQLITE_OK;
+        if (!retrying) rc = wipe ? step(remove_all.get()) : run_change(key, change);
+        if (!retrying && rc == SQLITE_OK) {
+            if (!wipe)
+                emit(key, change);
+            else if (trace::enabled())
+                trace::emit("delete_all");
+            return true;
+        }
+        const std::string target = wipe ? std::string("all keys") : "key '" + key + "'";
+        if (!keeps_refused) {
+            log::error("progress store " + where() + ": cannot " + (change ? "write " : "delete ") + target +
+                       ": " + db_message(db.get(), rc));
+            unsaved = unsaved_reason_of(rc);
+            return false;
+        }
+        if (wipe) {
+            pending.clear();
+            pending_wipe = true;
+        } else {
+            pending[key] = change;
+        }
+        if (retrying && (rc = write_pending()) == SQLITE_OK) {
+            acknowledge_pending(key, wipe);
+            return true;
+        }
+        log::error("progress store " + where() + ": cannot " + (change ? "write " : "delete ") + target +
+                   ": " + db_message(db.get(), rc) + "; kept for this session");
+        mark_unsaved(unsaved_reason_of(rc));
+        return false;
     }
 };
 
@@ -431,6 +673,17 @@ Store::Store(Store&&) noexcept = default;
 Store& Store::operator=(Store&&) noexcept = default;
 Store::~Store() {
     if (!impl_) return;
+    // The last chance for what the disk refused during the session.
+    if (impl_->has_pending()) {
+        const std::size_t kept = impl_->pending.size() + (impl_->pending_wipe ? 1 : 0);
+        if (const int rc = impl_->write_pending(); rc == SQLITE_OK) {
+            impl_->acknowledge_pending({}, false);
+        } else {
+            log::error("progress store " + impl_->where() + ": " + std::to_string(kept) + " change" +
+                       (kept == 1 ? "" : "s") +
+                       " of this session could not be saved: " + db_message(impl_->db.get(), rc));
+        }
+    }
     impl_->finalize_all();
     impl_->db.reset();
 }
@@ -455,12 +708,31 @@ std::unique_ptr<Store::Impl> Store::open_for_game(const fs::path& data_dir) {
     const fs::path file = data_dir / store_file_name;
     auto fall_back = [&](const std::string& line) {
         log::error(line + "; progress of this run will not be saved");
-        return open_in_memory();
+        auto impl = open_in_memory();
+        const bool full = line.find("the disk is full") != std::string::npos;
+        impl->mark_unsaved(full ? "the disk is full" : "the progress file cannot be used");
+        return impl;
     };
 
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec) return fall_back("cannot create data folder " + quoted(data_dir) + ": " + ec.message());
+    if (!fs::is_directory(data_dir, ec))
+        return fall_back("data folder " + quoted(data_dir) + " is not a folder");
+
+    FolderLock lock;
+    const fs::path lock_file = data_dir / lock_file_name;
+    if (lock.acquire(lock_file) == FolderLock::Result::taken) {
+        // Another game owns the folder; it may be making the store right now, so only read what is there.
+        auto copy = open_in_memory();
+        const bool copied = check_file(file).kind == FileCheck::Kind::ok && copy->copy_from(file);
+        if (!copied) copy = open_in_memory();
+        log::error("progress store " + quoted(file) + " is in use by another game (" + quoted(lock_file) +
+                   " is locked); playing on " + (copied ? "a copy of it" : "an empty store") +
+                   "; progress of this run will not be saved");
+        copy->mark_unsaved("another game is using the progress file");
+        return copy;
+    }
 
     FileCheck found = check_file(file);
     std::string damage_line;
@@ -490,26 +762,27 @@ std::unique_ptr<Store::Impl> Store::open_for_game(const fs::path& data_dir) {
 
     auto impl = std::make_unique<Impl>();
     std::string why_not;
-    if (impl->connect(file, SQLITE_OPEN_READWRITE, why_not)) return impl;
+    if (impl->connect(file, SQLITE_OPEN_READWRITE, why_not)) {
+        impl->lock = std::move(lock);
+        impl->keeps_refused = true;
+        return impl;
+    }
 
     // Readable but not writable (a read-only file or folder): play on with a copy of the progress.
     auto copy = open_in_memory();
-    DbPtr source;
-    bool copied = false;
-    if (open_read_only(file, source) == SQLITE_OK) {
-        if (sqlite3_backup* b = sqlite3_backup_init(copy->db.get(), "main", source.get(), "main")) {
-            copied = sqlite3_backup_step(b, -1) == SQLITE_DONE;
-            copied = sqlite3_backup_finish(b) == SQLITE_OK && copied;
-        }
-    }
+    const bool copied = copy->copy_from(file);
     if (!copied) copy = open_in_memory();
     log::error("cannot write progress store " + quoted(file) + " (" + why_not + "); playing on " +
                (copied ? "a copy of it" : "an empty store") + "; progress of this run will not be saved");
+    copy->mark_unsaved("the disk is read-only");
     return copy;
 }
 
-std::optional<Store> Store::open_checked(const fs::path& data_dir, bool create) {
+std::optional<Store> Store::open_checked(const fs::path& data_dir, bool create, bool read_only) {
     const fs::path file = data_dir / store_file_name;
+    std::error_code dir_ec;
+    if (fs::exists(data_dir, dir_ec) && !fs::is_directory(data_dir, dir_ec))
+        throw StoreError("data folder " + quoted(data_dir) + " is not a folder", false);
     const FileCheck found = check_file(file);
     switch (found.kind) {
     case FileCheck::Kind::damaged:
@@ -533,21 +806,31 @@ std::optional<Store> Store::open_checked(const fs::path& data_dir, bool create) 
     }
     auto impl = std::make_unique<Impl>();
     std::string why_not;
-    if (!impl->connect(file, SQLITE_OPEN_READWRITE, why_not)) {
-        throw StoreError("cannot open progress store " + quoted(file) + ": " + why_not, false);
-    }
+    const bool connected = read_only ? impl->connect_read_only(file, why_not)
+                                     : impl->connect(file, SQLITE_OPEN_READWRITE, why_not);
+    if (!connected) throw StoreError("cannot open progress store " + quoted(file) + ": " + why_not, false);
     return Store(std::move(impl));
 }
 
 std::int32_t Store::get_int(const std::string& key) {
+    if (const auto it = impl_->pending.find(key); it != impl_->pending.end()) {
+        const auto* i = it->second ? std::get_if<std::int32_t>(&*it->second) : nullptr;
+        return i ? *i : 0;
+    }
+    if (impl_->pending_wipe) return 0;
     sqlite3_stmt* s = impl_->get_int.get();
     if (!impl_->lookup(s, key)) return 0;
-    const auto value = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
+    const sqlite3_int64 value = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
-    return value;
+    return impl_->usable_int(key, value) ? static_cast<std::int32_t>(value) : 0;
 }
 
 std::string Store::get_string(const std::string& key) {
+    if (const auto it = impl_->pending.find(key); it != impl_->pending.end()) {
+        const auto* text = it->second ? std::get_if<std::string>(&*it->second) : nullptr;
+        return text ? *text : std::string();
+    }
+    if (impl_->pending_wipe) return {};
     sqlite3_stmt* s = impl_->get_string.get();
     if (!impl_->lookup(s, key)) return {};
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -557,68 +840,77 @@ std::string Store::get_string(const std::string& key) {
 }
 
 bool Store::has_key(const std::string& key) {
+    if (const auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second.has_value();
+    if (impl_->pending_wipe) return false;
     sqlite3_stmt* s = impl_->has.get();
-    const bool found = impl_->lookup(s, key);
+    bool found = impl_->lookup(s, key);
+    if (found && sqlite3_column_type(s, 0) == SQLITE_INTEGER)
+        found = impl_->usable_int(key, sqlite3_column_int64(s, 0));
     sqlite3_reset(s);
     return found;
 }
 
 bool Store::set_int(const std::string& key, std::int32_t value) {
-    sqlite3_stmt* s = impl_->set.get();
-    impl_->bind_key(s, key);
-    sqlite3_bind_int64(s, 2, value);
-    if (!impl_->write(s, key, "write")) return false;
-    if (trace::enabled()) trace::emit("set", {{"key", key}, {"int", value}});
-    return true;
+    return impl_->apply(key, Change(value), false);
 }
 
 bool Store::set_string(const std::string& key, const std::string& value) {
-    sqlite3_stmt* s = impl_->set.get();
-    impl_->bind_key(s, key);
-    sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    if (!impl_->write(s, key, "write")) return false;
-    if (trace::enabled()) trace::emit("set", {{"key", key}, {"str", value}});
-    return true;
+    return impl_->apply(key, Change(value), false);
 }
 
 bool Store::delete_key(const std::string& key) {
-    sqlite3_stmt* s = impl_->remove.get();
-    impl_->bind_key(s, key);
-    if (!impl_->write(s, key, "delete")) return false;
-    if (trace::enabled()) trace::emit("delete", {{"key", key}});
-    return true;
+    return impl_->apply(key, std::nullopt, false);
 }
 
 bool Store::delete_all() {
-    if (!impl_->write(impl_->remove_all.get(), {}, "delete")) return false;
+    // The progress is gone for the session either way: claims in flight must see the wipe.
     ++wipes_;
-    if (trace::enabled()) trace::emit("delete_all");
-    return true;
+    return impl_->apply({}, std::nullopt, true);
 }
 
 std::vector<StoreEntry> Store::entries() {
+    std::map<std::string, std::variant<std::int32_t, std::string>> merged;
     std::vector<StoreEntry> out;
+    const bool merging = impl_->has_pending();
     sqlite3_stmt* s = impl_->list.get();
     sqlite3_reset(s);
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while (!impl_->pending_wipe && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         StoreEntry entry{std::string(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
                          0};
         if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
-            entry.value = static_cast<std::int32_t>(sqlite3_column_int64(s, 1));
+            const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+            if (!impl_->usable_int(entry.key, v)) continue;
+            entry.value = static_cast<std::int32_t>(v);
         } else {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
             entry.value = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
         }
-        out.push_back(std::move(entry));
+        if (merging)
+            merged.emplace(std::move(entry.key), std::move(entry.value));
+        else
+            out.push_back(std::move(entry));
     }
     if (rc != SQLITE_DONE) {
         log::error("progress store " + impl_->where() +
                    ": cannot list keys: " + db_message(impl_->db.get(), rc));
     }
     sqlite3_reset(s);
+    if (!merging) return out;
+    for (const auto& [key, change] : impl_->pending) {
+        if (change)
+            merged[key] = *change;
+        else
+            merged.erase(key);
+    }
+    for (auto& [key, value] : merged)
+        out.push_back({key, std::move(value)});
     return out;
+}
+
+const std::string& Store::unsaved_reason() const {
+    return impl_->unsaved;
 }
 
 const fs::path& Store::file() const {
@@ -651,6 +943,10 @@ Store& open(const fs::path& data_dir) {
 Store& current() {
     if (!open_store) throw std::logic_error("the progress store is used before it was opened");
     return *open_store;
+}
+
+bool is_open() {
+    return open_store.has_value();
 }
 
 void close() {

@@ -41,7 +41,9 @@ public:
     // For tools: opens the store in `data_dir` without repairing anything. Throws StoreError when the
     // file is damaged or cannot be opened, leaving every file as it was. When the file does not exist,
     // returns nothing unless `create` is set.
-    static std::optional<Store> open_checked(const std::filesystem::path& data_dir, bool create);
+    // With `read_only`, nothing is ever written, so it also works on a write-protected folder.
+    static std::optional<Store> open_checked(const std::filesystem::path& data_dir, bool create,
+                                             bool read_only = false);
 
     // A store that keeps nothing after it is destroyed; for tests of game code.
     static Store in_memory();
@@ -57,7 +59,8 @@ public:
     bool has_key(const std::string& key);
 
     // Writes return true once the change is on disk. On failure (disk full, I/O error, locked file) they
-    // write an error line naming the file and key, leave the stored value as it was, and return false.
+    // write an error line naming the file and key and return false, but the change holds in memory for
+    // this session: reads see it, and it is written again with the next write and when the store closes.
     bool set_int(const std::string& key, std::int32_t value);
     bool set_string(const std::string& key, const std::string& value);
     bool delete_key(const std::string& key);
@@ -66,8 +69,11 @@ public:
     // progress of before (a claim in flight) can tell that progress is gone.
     unsigned wipes() const { return wipes_; }
 
-    // Every entry, sorted by key (byte order).
+    // Every entry, sorted by key (byte order), with the changes not yet on disk.
     std::vector<StoreEntry> entries();
+
+    // Why this session's progress is not all on disk ("the disk is full", ...); empty while it is.
+    const std::string& unsaved_reason() const;
 
     // The database file; empty for a store that lives in memory.
     const std::filesystem::path& file() const;
@@ -86,6 +92,8 @@ std::filesystem::path default_data_dir();
 
 // Name of the database file inside the data folder.
 inline constexpr std::string_view store_file_name = "progress.db";
+// Held by the game that owns the data folder, so that a second one started on it saves nothing.
+inline constexpr std::string_view lock_file_name = "progress.lock";
 
 namespace store {
 
@@ -93,6 +101,7 @@ namespace store {
 // std::logic_error when no store is open, since that is a start-up ordering fault.
 Store& open(const std::filesystem::path& data_dir);
 Store& current();
+bool is_open();
 void close();
 
 // The `store` command. `args` are the words after "store" (e.g. {"set", "Level", "int", "5"}).

@@ -184,6 +184,7 @@ TEST_P(StoreDamage, GameMovesDamagedFilesAsideOrRecovers) {
             << errors[0];
         // Every damaged file is kept byte for byte under the new name.
         for (const auto& [name, bytes] : before) {
+            if (name == lock_file_name) continue; // the folder's, not the store's
             const auto moved = dir.path() / (base + name.substr(std::string("progress.db").size()));
             ASSERT_TRUE(fs::exists(moved)) << moved;
             EXPECT_EQ(test::read_bytes(moved), bytes) << moved;

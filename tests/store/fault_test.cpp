@@ -328,5 +328,34 @@ TEST(StoreFaults, StoreCommandExitsTwoWithTheReasonOnEveryFault) {
     }
 }
 
+// A disk full from the first write: the command says so, in those words.
+TEST(StoreFaults, TheStoreCommandNamesAFullDisk) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        test::TempDir dir;
+        const std::string data = (dir.path() / "data").string();
+        if (existing) run(dir.path(), "", {"store", "set", "Level", "int", "4", "--data-dir", data});
+        const Result r =
+            run(dir.path(), "write:1:full:sticky", {"store", "set", "Level", "int", "5", "--data-dir", data});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("not an error"), std::string::npos) << r.err;
+    }
+}
+
+// Reading needs no write access: a store that can only be opened for reading still lists and gets.
+TEST(StoreFaults, TheStoreCommandReadsAWriteProtectedStore) {
+    test::TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    run(dir.path(), "", {"store", "set", "Level", "int", "4", "--data-dir", data});
+    const Result listed = run(dir.path(), "open:1:readonly:sticky", {"store", "list", "--data-dir", data});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Level\tint\t4\n");
+    const Result got =
+        run(dir.path(), "open:1:readonly:sticky", {"store", "get", "Level", "--data-dir", data});
+    EXPECT_EQ(got.code, 0) << got.err;
+    EXPECT_EQ(got.out, "4\n");
+}
+
 } // namespace
 } // namespace by

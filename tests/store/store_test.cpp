@@ -182,32 +182,89 @@ TEST(StoreTrace, WritesEmitEventsAfterTheySucceed) {
                      }));
 }
 
-TEST(StoreFailure, FailedWriteIsLoggedNotTracedAndLeavesTheOldValue) {
+// A refused write is logged and not traced, but the session goes on with it (reads see it, the game's
+// flow moves on) and the next write that reaches the disk takes it along, in order.
+TEST(StoreFailure, RefusedWritesAreKeptForTheSessionAndWrittenWithTheNextOne) {
     TempDir dir;
-    Store store(dir.path());
-    store.set_int("Level", 3);
-
-    // Another connection holding the write lock past the busy timeout makes the write fail for real.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path() / "progress.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
+        Store store(dir.path());
+        store.set_int("Level", 3);
+        store.set_string("Name", "Boran");
+
+        // Another connection holding the write lock past the busy timeout makes the write fail for real.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() / "progress.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            TraceCatcher trace;
+            EXPECT_FALSE(store.delete_all());
+            EXPECT_FALSE(store.set_int("Level", 4));
+            EXPECT_TRUE(trace.events("set").empty());
+            EXPECT_TRUE(trace.events("delete_all").empty());
+            const auto errors = trace.errors();
+            ASSERT_EQ(errors.size(), 2u);
+            EXPECT_NE(errors[0].find((dir.path() / "progress.db").string()), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("all keys"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[1].find("'Level'"), std::string::npos) << errors[1];
+            EXPECT_EQ(store.get_int("Level"), 4);
+            EXPECT_EQ(store.get_string("Name"), "");
+            EXPECT_FALSE(store.has_key("Name"));
+            ASSERT_EQ(store.entries().size(), 1u);
+            EXPECT_EQ(store.unsaved_reason(), "another program is using the progress file");
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
         TraceCatcher trace;
-        EXPECT_FALSE(store.set_int("Level", 4));
-        EXPECT_FALSE(store.delete_all());
-        EXPECT_TRUE(trace.events("set").empty());
-        EXPECT_TRUE(trace.events("delete_all").empty());
-        const auto errors = trace.errors();
-        ASSERT_EQ(errors.size(), 2u);
-        EXPECT_NE(errors[0].find((dir.path() / "progress.db").string()), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("'Level'"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[1].find("all keys"), std::string::npos) << errors[1];
+        EXPECT_TRUE(store.set_string("Coins", "many"));
+        std::vector<std::string> order;
+        for (const auto& e : trace.all())
+            if (e["ev"] != "log")
+                order.push_back(e["ev"].get<std::string>() +
+                                (e.contains("key") ? " " + e["key"].get<std::string>() : ""));
+        EXPECT_EQ(order, (std::vector<std::string>{"delete_all", "set Level", "set Coins"}));
+        EXPECT_EQ(store.unsaved_reason(), "");
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(store.get_int("Level"), 3);
-    EXPECT_TRUE(store.set_int("Level", 5));
-    EXPECT_EQ(store.get_int("Level"), 5);
+    auto disk = Store::open_checked(dir.path(), false, true);
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->get_int("Level"), 4);
+    EXPECT_EQ(disk->get_string("Coins"), "many");
+    EXPECT_FALSE(disk->has_key("Name"));
+}
+
+// What is still refused when the store closes gets its last try then; a disk that stays full loses it
+// with one line, and nothing acknowledged before is touched.
+TEST(StoreFailure, RefusedWritesGetALastTryAtCloseAndAreCountedWhenLost) {
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released);
+        TempDir dir;
+        sqlite3* other = nullptr;
+        {
+            std::optional<Store> store(std::in_place, dir.path());
+            store->set_int("Level", 3);
+            ASSERT_EQ(sqlite3_open((dir.path() / "progress.db").c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_FALSE(store->set_int("Level", 4));
+            EXPECT_FALSE(store->set_int("Stage", 2));
+            if (released) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            TraceCatcher trace;
+            store.reset();
+            const auto errors = trace.errors();
+            if (released) {
+                EXPECT_TRUE(errors.empty());
+                EXPECT_EQ(trace.events("set").size(), 2u);
+            } else {
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_NE(errors[0].find("2 changes of this session could not be saved"), std::string::npos)
+                    << errors[0];
+            }
+        }
+        if (!released) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        auto disk = Store::open_checked(dir.path(), false, true);
+        ASSERT_TRUE(disk);
+        EXPECT_EQ(disk->get_int("Level"), released ? 4 : 3);
+        EXPECT_EQ(disk->get_int("Stage"), released ? 2 : 0);
+    }
 }
 
 TEST(StoreFailure, UnusableDataFolderFallsBackToMemoryWithOneErrorLine) {

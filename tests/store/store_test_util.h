@@ -55,6 +55,7 @@ public:
         return out;
     }
     void clear() { lines_.clear(); }
+    const std::vector<trace::Json>& all() const { return lines_; }
 
 private:
     std::vector<trace::Json> lines_;

@@ -71,7 +71,8 @@ TEST(Sequencer, StateNamesAreTakenExactlyAndEveryCallRemovesThePanel) {
     }
 }
 
-TEST(Sequencer, AStageWithoutItsIntroClipWaitsWhereItIs) {
+// A clip that cannot play counts as played: the stage goes on to its answers after one line naming it.
+TEST(Sequencer, AStageWithoutItsIntroClipGoesOnToItsAnswers) {
     World w;
     game::Video_Generator& g = play_chapter(w, 9);
     w.frames(2);
@@ -79,13 +80,13 @@ TEST(Sequencer, AStageWithoutItsIntroClipWaitsWhereItIs) {
     w.engine().destroy(w.engine().find("gameObject1"));
     w.clear();
     w.seconds(5);
-    EXPECT_EQ(g.myDropDown, State::Intro);
-    EXPECT_FALSE(w.engine().find_path(panel));
+    EXPECT_EQ(g.myDropDown, State::Loop);
+    EXPECT_TRUE(w.engine().find_path(panel));
     int errors = 0;
     for (auto& e : w.events("log"))
         if (e["level"] == "error")
             errors += e["text"].get<std::string>().find("Videos/9_4_intro") != std::string::npos;
-    EXPECT_GE(errors, 1);
+    EXPECT_EQ(errors, 1);
 }
 
 } // namespace
