@@ -67,6 +67,8 @@ ParseResult parse_options(int argc, char** argv) {
     app.add_option("--ad-seconds", o.ad_seconds, "Seconds a full-screen advert stays on screen (default 3)")
         ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--scene", o.scene, "Scene to start in (default: the first of the build list)");
+    app.add_option("--frame-times", o.frame_times,
+                   "Write each frame's wall time in milliseconds to FILE, one a line (for benchmarks)");
     app.footer(
         "Saved progress:\n"
         "  boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear [--data-dir DIR]\n"

@@ -22,6 +22,7 @@ struct Options {
     bool ads_fill = true;
     double ad_seconds = 3.0;
     std::string scene;
+    std::filesystem::path frame_times; // benchmarks: each frame's wall milliseconds, one a line
     // `boranyelli store ...`
     bool store_command = false;
     std::vector<std::string> store_args;
