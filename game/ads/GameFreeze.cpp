@@ -8,13 +8,13 @@ namespace by::game {
 namespace {
 
 struct State {
-    const Engine* engine = nullptr; // holds belong to one engine: a new run starts unfrozen
+    unsigned long long engine = 0; // holds belong to one engine: a new run starts unfrozen
     unsigned holders = 0;
 };
 
 State& state() {
     static State s;
-    if (s.engine != &engine()) s = State{&engine(), 0};
+    if (s.engine != engine().serial()) s = State{engine().serial(), 0};
     return s;
 }
 

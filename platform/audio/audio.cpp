@@ -12,35 +12,145 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace by::audio {
 
-struct Clip::DeviceData {
-    Mix_Chunk* chunk = nullptr;
+// A clip's samples for the device, decoded off the main thread so that neither loading nor playing
+// waits for them.
+struct Decoding {
+    std::filesystem::path file;
+    std::atomic<bool> done{false};
+    Mix_Chunk* chunk = nullptr; // written before done
+    std::string error;
+    ~Decoding() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
 };
 
-Clip::~Clip() {
-    if (device_) {
-        if (device_->chunk) Mix_FreeChunk(device_->chunk);
-        delete device_;
+struct Clip::DeviceData {
+    std::shared_ptr<Decoding> decoding;
+    int users = 0; // voices of a long clip that hold its samples
+    bool reported = false;
+};
+
+namespace {
+
+// One thread decodes every clip in turn: sounds are short to decode, and one at a time keeps the
+// device's memory and the machine's cores for the game.
+class DecodeThread {
+public:
+    ~DecodeThread() { stop(); }
+    void submit(std::shared_ptr<Decoding> d) {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) {
+            quit_ = false;
+            thread_ = std::thread([this] { run(); });
+        }
+        queue_.push_back(std::move(d));
+        wake_.notify_one();
     }
+    // Finishes the clip in hand; those still waiting are given up.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+            for (auto& d : queue_) {
+                d->error = "the sound device closed";
+                d->done = true;
+            }
+            queue_.clear();
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<Decoding> d;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+                if (quit_) return;
+                d = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            d->chunk = Mix_LoadWAV(d->file.string().c_str());
+            if (!d->chunk) d->error = Mix_GetError();
+            d->done.store(true, std::memory_order_release);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Decoding>> queue_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+DecodeThread& decode_thread() {
+    static DecodeThread t;
+    return t;
+}
+
+// Music and other long loops would take megabytes each as samples: they are decoded when played and
+// freed when nothing plays them. Effects are decoded once, when loaded, and shared.
+constexpr double long_clip_seconds = 5.0;
+
+} // namespace
+
+Clip::~Clip() {
+    delete device_;
 }
 
 Clip::DeviceData* Clip::device_data() const {
-    if (!device_ && backend() == Backend::device) {
-        Mix_Chunk* chunk = Mix_LoadWAV(file_.string().c_str());
-        if (!chunk) {
-            log::error("sound clip \"" + resource_ + "\": " + file_.string() +
-                       " cannot be decoded: " + Mix_GetError());
-            return nullptr;
-        }
-        device_ = new DeviceData{chunk};
+    if (backend() != Backend::device) return nullptr;
+    if (!device_) device_ = new DeviceData;
+    if (!device_->decoding) {
+        device_->decoding = std::make_shared<Decoding>();
+        device_->decoding->file = file_;
+        device_->reported = false;
+        decode_thread().submit(device_->decoding);
     }
     return device_;
 }
+
+bool Clip::has_device_samples() const {
+    return device_ && device_->decoding;
+}
+
+void Clip::drop_device_data() const {
+    delete device_;
+    device_ = nullptr;
+}
+
+namespace {
+
+bool is_long(const Clip& clip) {
+    return clip.length() > long_clip_seconds;
+}
+
+bool decoded(const Clip::DeviceData& d) {
+    return d.decoding && d.decoding->done.load(std::memory_order_acquire);
+}
+
+// The clip's samples once decoded; nullptr while decoding or when they cannot be (said once).
+Mix_Chunk* ready_chunk(const Clip& clip) {
+    Clip::DeviceData* d = clip.device_data();
+    if (!d || !decoded(*d)) return nullptr;
+    if (!d->decoding->chunk && !d->reported) {
+        d->reported = true;
+        log::error("sound clip \"" + clip.resource() + "\": " + clip.file().string() +
+                   " cannot be decoded: " + d->decoding->error);
+    }
+    return d->decoding->chunk;
+}
+
+} // namespace
 
 namespace {
 
@@ -54,6 +164,7 @@ struct Global {
     int channel_count = 0;
     std::vector<std::uint64_t> channel_owner; // which voice a mixer channel plays, 0: none
     std::map<std::string, ClipPtr> clips;
+    std::vector<ClipPtr> unheld; // long clips no voice plays, freed once their decoding is done
     std::vector<Source*> sources;
     float volume = 1;
     bool paused = false;
@@ -99,8 +210,12 @@ void shut_down() {
     if (s.backend == Backend::device) {
         Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
+        decode_thread().stop();
         // Chunks belong to the device that decoded them.
+        for (auto& [path, clip] : s.clips)
+            clip->drop_device_data();
         s.clips.clear();
+        s.unheld.clear();
         Mix_CloseAudio();
         Mix_Quit();
     }
@@ -169,8 +284,8 @@ ClipPtr load_clip(const std::string& resource_path) {
     clip->length_ = info.length();
     clip->sample_rate_ = info.sample_rate;
     clip->channels_ = info.channels;
-    // The device decodes the whole clip now rather than at its first play, which is when it is needed.
-    if (s.backend == Backend::device && !clip->device_data()) return nullptr;
+    // Effects are decoded now, in the background, so that their first play finds them ready.
+    if (!is_long(*clip)) clip->device_data();
     s.clips[resource_path] = clip;
     return clip;
 }
@@ -272,8 +387,21 @@ void Source::start_voice(Voice& v) {
     v.time = 0;
     v.id = s.next_voice++;
     v.channel = -1;
-    if (s.backend != Backend::device || !v.clip || !v.clip->device_data()) return;
-    Mix_Chunk* chunk = v.clip->device_data()->chunk;
+    v.waiting = false;
+    if (s.backend != Backend::device || !v.clip) return;
+    if (Clip::DeviceData* d = v.clip->device_data(); d && is_long(*v.clip)) {
+        ++d->users;
+        v.holds = true;
+    }
+    start_channel(v);
+}
+
+void Source::start_channel(Voice& v) {
+    auto& s = g();
+    Mix_Chunk* chunk = ready_chunk(*v.clip);
+    // Still decoding: the voice's time runs meanwhile, and the device joins it when the samples come.
+    v.waiting = !chunk && v.clip->device_state() && !decoded(*v.clip->device_state());
+    if (!chunk) return;
     int ch = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
     if (ch < 0) {
         // Every channel is busy: make room rather than drop the sound.
@@ -301,9 +429,31 @@ void Source::end_voice(Voice& v) {
         Mix_HaltChannel(v.channel);
         s.channel_owner[static_cast<std::size_t>(v.channel)] = 0;
     }
+    if (v.holds) {
+        v.holds = false;
+        Clip::DeviceData* d = v.clip->device_state();
+        if (d && --d->users == 0) {
+            s.unheld.push_back(v.clip);
+            free_unheld();
+        }
+    }
     v.active = false;
+    v.waiting = false;
     v.channel = -1;
     v.time = 0;
+}
+
+void Source::free_unheld() {
+    auto& list = g().unheld;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const ClipPtr& clip) {
+                                  Clip::DeviceData* d = clip->device_state();
+                                  if (!d || d->users > 0 || !d->decoding) return true;
+                                  if (!decoded(*d)) return false;
+                                  d->decoding.reset();
+                                  return true;
+                              }),
+               list.end());
 }
 
 void Source::play() {
@@ -348,6 +498,7 @@ void Source::play_one_shot(ClipPtr clip, float volume_scale) {
 void Source::advance(double seconds) {
     auto step = [&](Voice& v) {
         if (!v.active) return;
+        if (v.waiting) start_channel(v);
         const double length = v.clip ? v.clip->length() : 0.0;
         v.time += seconds;
         if (v.time + end_epsilon < length) return;
@@ -372,6 +523,7 @@ void Source::advance(double seconds) {
 
 void Source::advance_all(double seconds) {
     auto& s = g();
+    if (!s.unheld.empty()) free_unheld();
     if (s.paused || !(seconds > 0)) return;
     // A source may be destroyed by nothing here, so the plain list walk is safe.
     for (Source* src : s.sources)

@@ -32,7 +32,7 @@ public:
     int sample_rate() const { return sample_rate_; }
     int channels() const { return channels_; }
 
-    struct DeviceData; // the decoded samples of the device backend
+    struct DeviceData; // the device backend's samples: effects kept, long clips only while played
     ~Clip();
 
 private:
@@ -43,11 +43,18 @@ private:
     double length_ = 0;
     int sample_rate_ = 0;
     int channels_ = 0;
-    // Decoded on first use by the device backend, so a clip loaded before the device opened still plays.
+    // Decoded in the background by the device backend, so a clip loaded before the device opened still
+    // plays.
     mutable DeviceData* device_ = nullptr;
 
 public:
+    // Device backend: the samples, their decoding started when it was not.
     DeviceData* device_data() const;
+    // The same, starting nothing.
+    DeviceData* device_state() const { return device_; }
+    void drop_device_data() const;
+    // The device holds (or is decoding) this clip's samples.
+    bool has_device_samples() const;
 };
 using ClipPtr = std::shared_ptr<const Clip>;
 
@@ -119,10 +126,14 @@ private:
         float scale = 1;
         int channel = -1;
         bool channel_loops = false;
+        bool waiting = false; // for its samples to be decoded
+        bool holds = false;   // counts as a user of a long clip's samples
         std::uint64_t id = 0;
     };
     void start_voice(Voice& v);
+    void start_channel(Voice& v);
     void end_voice(Voice& v);
+    static void free_unheld();
     void apply_volume(Voice& v) const;
     float voice_volume(const Voice& v) const;
 

@@ -15,7 +15,8 @@ struct ClipFileInfo {
     double length() const { return sample_rate > 0 ? static_cast<double>(frames) / sample_rate : 0.0; }
 };
 
-// Reads a WAV (PCM or float) or an Ogg Vorbis/Opus file. Every Ogg page is checked against its CRC.
+// Reads a WAV (PCM or float) or an Ogg Vorbis/Opus file from its headers: a WAV's chunk headers, an Ogg
+// file's first and last pages (a small file: every page), each checked against its CRC.
 // False with `error` saying what is wrong (the caller adds the file name).
 bool read_clip_file(const std::filesystem::path& file, ClipFileInfo& info, std::string& error);
 

@@ -30,6 +30,8 @@ bool has_engine() {
 }
 
 Engine::Engine() {
+    static unsigned long long engines = 0;
+    serial_ = ++engines;
     active_.name = "";
     kept_.name = "KeptAlive";
     current_engine = this;

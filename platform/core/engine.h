@@ -52,6 +52,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Tells one engine from an earlier one that stood at the same address.
+    unsigned long long serial() const { return serial_; }
+
     Time time;
     void set_time_scale(double scale);
 
@@ -128,6 +131,7 @@ public:
     bool is_call_pending(const Component& owner, const std::string& op) const;
 
 private:
+    unsigned long long serial_ = 0;
     struct RoutineEntry {
         Handle<Component> owner;
         Routine::Handle handle;

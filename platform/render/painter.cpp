@@ -28,6 +28,9 @@ bool visible(const Placement& p, Size target) {
 }
 
 constexpr long long text_keep_frames = 120;
+// A picture's texture outlives its screen by this many frames; a screen shown again uploads it anew
+// from the picture cache, which costs far less than keeping every screen's textures at once.
+constexpr long long picture_keep_frames = 300;
 
 } // namespace
 
@@ -40,8 +43,8 @@ Painter::~Painter() {
 }
 
 void Painter::drop_textures() {
-    for (auto& [s, t] : pictures_)
-        SDL_DestroyTexture(t);
+    for (auto& [s, e] : pictures_)
+        SDL_DestroyTexture(e.texture);
     pictures_.clear();
     for (auto& [k, e] : texts_)
         SDL_DestroyTexture(e.texture);
@@ -54,10 +57,18 @@ void Painter::drop_textures() {
 void Painter::begin_frame() {
     ++frame_;
     if (picture_generation_ != pictures::generation()) {
-        for (auto& [s, t] : pictures_)
-            SDL_DestroyTexture(t);
+        for (auto& [s, e] : pictures_)
+            SDL_DestroyTexture(e.texture);
         pictures_.clear();
         picture_generation_ = pictures::generation();
+    }
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (frame_ - it->second.used > picture_keep_frames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > text_keep_frames) {
@@ -79,13 +90,16 @@ void Painter::clear(Color c) {
 
 SDL_Texture* Painter::texture_of(SDL_Surface* s) {
     if (!s) return nullptr;
-    if (auto it = pictures_.find(s); it != pictures_.end()) return it->second;
+    if (auto it = pictures_.find(s); it != pictures_.end()) {
+        it->second.used = frame_;
+        return it->second.texture;
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
-    pictures_[s] = t;
+    pictures_[s] = {t, frame_};
     return t;
 }
 

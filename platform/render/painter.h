@@ -47,6 +47,8 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     Size size() const { return size_; }
+    // Textures held for pictures drawn lately.
+    std::size_t picture_textures() const { return pictures_.size(); }
     void set_size(Size s) { size_ = s; }
     SDL_Renderer* sdl() const { return renderer_; }
 
@@ -99,7 +101,11 @@ private:
     Size size_;
     unsigned picture_generation_ = 0;
     long long frame_ = 0;
-    std::unordered_map<SDL_Surface*, SDL_Texture*> pictures_;
+    struct PictureTexture {
+        SDL_Texture* texture = nullptr;
+        long long used = 0; // the frame it was last drawn in
+    };
+    std::unordered_map<SDL_Surface*, PictureTexture> pictures_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::map<const void*, Stream> streams_;
 };

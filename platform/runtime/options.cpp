@@ -114,6 +114,8 @@ ParseResult parse_options(int argc, char** argv) {
     app.add_flag("--debug-view", o.debug_view,
                  "Draw colliders, bodies asleep or awake, liquid particles and the frame time (key F3 "
                  "toggles it)");
+    app.add_option("--frame-times", o.frame_times,
+                   "Write each frame's wall time in milliseconds to FILE, one a line (for benchmarks)");
     app.footer(
         "Saved progress:\n"
         "  boranyelli store list|get KEY|set KEY int|str VALUE|delete KEY|clear [--data-dir DIR]\n"

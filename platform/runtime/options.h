@@ -30,6 +30,7 @@ struct Options {
     bool debug_view = false;
     // `boranyelli check [--content DIR]`
     bool check_command = false;
+    std::filesystem::path frame_times; // benchmarks: each frame's wall milliseconds, one a line
     // `boranyelli store ...`
     bool store_command = false;
     std::vector<std::string> store_args;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -374,13 +375,27 @@ int run_game(const Options& options, const Setup& setup) {
             return fail(e.what());
         }
 
+        std::ofstream frame_times;
+        if (!options.frame_times.empty()) {
+            frame_times.open(options.frame_times);
+            if (!frame_times) return fail("--frame-times: cannot write " + options.frame_times.string());
+        }
+        // Only measured when asked for: a headless run otherwise never reads the clock.
+        auto timed_frame = [&](double dt) {
+            if (!frame_times.is_open()) return engine.frame(dt);
+            const auto begin = std::chrono::steady_clock::now();
+            engine.frame(dt);
+            frame_times
+                << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count()
+                << '\n';
+        };
         if (options.headless) {
             while (player.advance() && !engine.has_quit()) {
                 while (player.waiting() && !engine.has_quit()) {
                     // Watching, a headless run keeps to the clock so that edits land in its frames.
                     const auto due =
                         std::chrono::steady_clock::now() + std::chrono::duration<double>(options.dt);
-                    engine.frame(options.dt);
+                    timed_frame(options.dt);
                     after_frame(options.dt);
                     player.frame_done(options.dt);
                     if (watch) std::this_thread::sleep_until(due);
@@ -395,7 +410,7 @@ int run_game(const Options& options, const Setup& setup) {
                 const auto now = clock::now();
                 const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
                 last = now;
-                engine.frame(dt);
+                timed_frame(dt);
                 after_frame(dt);
                 if (scripted) {
                     player.frame_done(dt);

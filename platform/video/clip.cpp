@@ -1,3 +1,4 @@
+#include "clip_facts.h"
 #include "decoder.h"
 #include "video.h"
 
@@ -121,7 +122,10 @@ ClipPtr load_clip(const std::string& resource_path) {
     }
     ClipInfo info;
     std::string why;
-    if (!probe(*file, info, why)) {
+    if (auto facts = read_facts(*file)) {
+        // The content build probed it; a clip rewritten since then is probed again.
+        info = *facts;
+    } else if (!probe(*file, info, why)) {
         log::error("video clip \"" + resource_path + "\": " + file->string() + " is damaged: " + why);
         return nullptr;
     }

@@ -21,6 +21,7 @@ void Player::set_clip(ClipPtr clip) {
     if (clip == clip_) return;
     stop();
     decoder_.reset();
+    last_ = {};
     reader_.reset();
     shot_ = {};
     shot_pass_ = -1;
@@ -29,6 +30,7 @@ void Player::set_clip(ClipPtr clip) {
 
 void Player::restart_decoder() {
     ++generation_;
+    last_ = {};
     pass_ = 0;
     time_ = 0;
     shot_pass_ = -1;
@@ -146,6 +148,7 @@ int Player::advance(double game_seconds) {
             shown_serial_ = cur.frame->serial;
             ++stats_.presented;
         }
+        if (state_ == State::ended) close_decoder();
     }
     update_decoder_clock();
     for (int i = 0; i < ends; ++i)
@@ -160,7 +163,7 @@ const Frame* Player::current_frame() {
         if (!cur.frame || cur.generation != generation_) return nullptr;
         return cur.frame;
     }
-    if (backend() == Backend::decoding) return nullptr;
+    if (backend() == Backend::decoding) return state_ == State::ended && last_.width > 0 ? &last_ : nullptr;
     // Headless: decode up to the frame due now. The reader's frame is the next one not yet shown.
     std::string error;
     auto fail = [&] {
@@ -190,6 +193,18 @@ const Frame* Player::current_frame() {
         shot_ahead_ = reader_->next(error) == FrameReader::Result::frame;
     }
     return &shot_;
+}
+
+void Player::close_decoder() {
+    // The last picture stays on screen; the thread, the codec and the frame pool go.
+    const auto& cur = decoder_->current();
+    last_ = {};
+    if (cur.frame && cur.generation == generation_) {
+        last_ = *cur.frame;
+        if (last_.format == PixelFormat::rgba) last_.planes[0] = last_.pixels.data();
+    }
+    stats_.dropped += decoder_->skipped_by_decoder();
+    decoder_.reset();
 }
 
 PlayerStats Player::stats() const {

@@ -136,6 +136,7 @@ public:
 private:
     enum class State { stopped, playing, paused, ended };
     void restart_decoder();
+    void close_decoder();
     void update_decoder_clock();
     double absolute_time() const { return pass_ * length() + time_; }
 
@@ -149,7 +150,8 @@ private:
     bool skip_on_drop_ = true;
     std::vector<float> audio_volume_;
     std::uint64_t generation_ = 0;
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<Decoder> decoder_;    // only while the clip can still move: closed at its end
+    Frame last_;                          // what an ended clip shows once its decoder is closed
     std::unique_ptr<FrameReader> reader_; // headless pictures
     Frame shot_;
     long long shot_pass_ = -1;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace by::test {
 namespace {
 
@@ -220,6 +222,20 @@ TEST(AdsManager, OverlappingFreezesDoNotLiftEachOther) {
 
 // The game scene reloads; the manager and its subscriptions stay one, though every initialise raises
 // the initialised event again.
+// A freeze left held when its engine went (the settings panel open at a quit) does not hold the next
+// engine, even one built where the last one stood.
+TEST(AdsManager, AFreezeDoesNotOutliveItsEngine) {
+    alignas(Engine) unsigned char place[sizeof(Engine)];
+    auto* first = new (place) Engine;
+    game::GameFreeze::hold(game::GameFreeze::Holder::TimeFreeze);
+    EXPECT_TRUE(game::GameFreeze::frozen());
+    first->~Engine();
+    auto* second = new (place) Engine;
+    EXPECT_FALSE(game::GameFreeze::frozen());
+    EXPECT_EQ(second->time.scale, 1);
+    second->~Engine();
+}
+
 TEST(AdsManager, OneManagerAndOneSetOfSubscriptionsAcrossReloads) {
     AdWorld w;
     w.open_game();

@@ -211,13 +211,21 @@ TEST(Device, TheMixReachesTheDeviceUnderTheGlobalVolumeAndPause) {
     set_volume(1);
     set_paused(false);
 
+    // Frames of the game go on meanwhile: a voice joins the device on the frame after its samples are
+    // decoded.
+    auto run_frames_for = [](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            Source::advance_all(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     // Mean energy of what the device wrote in the 300 ms after settling on `setup`.
     auto energy_while = [&](auto&& setup) {
         setup();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // what was mixed before goes out
+        run_frames_for(150); // what was mixed before goes out
         std::error_code ec;
         const auto before = fs::file_size(out, ec);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run_frames_for(300);
         std::ifstream in(out, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(ec ? 0 : before));
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -241,6 +249,19 @@ TEST(Device, TheMixReachesTheDeviceUnderTheGlobalVolumeAndPause) {
     EXPECT_EQ(held, 0.0);
     set_paused(false);
     set_volume(1);
+
+    // Music is held only while it plays; an effect stays decoded for its next play.
+    const ClipPtr effect = load_clip("Sounds/PufSound");
+    Source puff;
+    puff.play_one_shot(effect);
+    EXPECT_TRUE(music.clip()->has_device_samples());
+    music.stop();
+    run_frames_for(1000); // the effect ends; an unfinished decoding of the music is waited for
+    EXPECT_FALSE(music.clip()->has_device_samples());
+    EXPECT_EQ(puff.one_shots_playing(), 0);
+    EXPECT_TRUE(effect->has_device_samples());
+    const double again = energy_while([&] { music.play(); });
+    EXPECT_GT(again, 1000.0);
     shut_down();
     fs::remove(out);
     unsetenv("SDL_AUDIODRIVER");

@@ -128,5 +128,31 @@ TEST_F(ClipFiles, MissingOrDamagedClipsGiveNothingAndOneErrorNamingThePath) {
     }
 }
 
+// A long file is read at its two ends only; damage there is still caught, and its length is exact.
+TEST_F(ClipFiles, LongOggLengthFromItsEndsAndDamageThereCaught) {
+    const auto music = read_bytes(fs::path(BY_GAME_CONTENT) / "Sounds/Main_Menu_Scene_Background_Sound.ogg");
+    ASSERT_GT(music.size(), 64u * 1024); // beyond what is read whole
+    ClipFileInfo info;
+    std::string why;
+    write_bytes(dir_ / "Sounds/music.ogg", music);
+    ASSERT_TRUE(read_clip_file(dir_ / "Sounds/music.ogg", info, why)) << why;
+    EXPECT_NEAR(info.length(), 16.0, 1e-3); // sounds.tsv: 16 s
+    EXPECT_EQ(info.format, ClipFileInfo::Format::ogg_vorbis);
+    auto last_page_flipped = music;
+    last_page_flipped[music.size() - 20] = static_cast<char>(last_page_flipped[music.size() - 20] ^ 0x5A);
+    auto first_page_flipped = music;
+    first_page_flipped[40] = static_cast<char>(first_page_flipped[40] ^ 0x5A);
+    auto cut = music;
+    cut.resize(music.size() - 300);
+    for (const auto& [name, bytes] :
+         {std::pair{"last page flipped", last_page_flipped},
+          std::pair{"first page flipped", first_page_flipped}, std::pair{"cut", cut}}) {
+        SCOPED_TRACE(name);
+        write_bytes(dir_ / "Sounds/broken.ogg", bytes);
+        EXPECT_FALSE(read_clip_file(dir_ / "Sounds/broken.ogg", info, why));
+        EXPECT_FALSE(why.empty());
+    }
+}
+
 } // namespace
 } // namespace by::audio

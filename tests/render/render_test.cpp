@@ -3,6 +3,7 @@
 #include "golden.h"
 
 #include "core/resources.h"
+#include "render/painter.h"
 #include "render/pictures.h"
 #include "render/renderer.h"
 
@@ -212,6 +213,36 @@ TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {
     EXPECT_EQ(render::pictures::surface_for(svg, 30, 30)->w, 50);
     const render::Picture& png = render::pictures::get("pictures/tile");
     EXPECT_EQ(render::pictures::surface_for(png, 320, 320)->w, 32);
+    EXPECT_TRUE(w.errors.empty());
+}
+
+// A picture's texture goes some seconds after its screen stops drawing it, and comes back when drawn.
+TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {64, 64});
+        const render::Picture& tile = render::pictures::get("pictures/tile");
+        const render::Picture& square = render::pictures::get("pictures/square");
+        auto draw = [&](const render::Picture& p) {
+            painter.draw_picture(p, render::Affine{}, {0, 0, 32, 32}, Color{1, 1, 1, 1});
+        };
+        painter.begin_frame();
+        draw(tile);
+        draw(square);
+        EXPECT_EQ(painter.picture_textures(), 2u);
+        for (int i = 0; i < 600; ++i) { // ten seconds: the tile stays on screen, the square has gone
+            painter.begin_frame();
+            draw(tile);
+        }
+        EXPECT_EQ(painter.picture_textures(), 1u);
+        draw(square);
+        EXPECT_EQ(painter.picture_textures(), 2u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
     EXPECT_TRUE(w.errors.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace by::video {
@@ -184,6 +185,13 @@ TEST_F(Players, DisablingStopsAndTheDrawListFollowsPlayOrder) {
     EXPECT_EQ(list[0].player, a);
 }
 
+std::size_t thread_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
 // The five-second test clip on the decoding backend (headless again afterwards).
 class Decoding : public ::testing::Test {
 protected:
@@ -205,8 +213,10 @@ protected:
 
 // The decoding backend keeps the same clock, and the pictures it shows keep up with it.
 TEST_F(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
+    const auto threads_before = thread_count();
     p.set_playback_speed(1.25);
     p.play();
+    EXPECT_EQ(thread_count(), threads_before + 1);
     int ends = 0;
     int frames = 0;
     double last_shown = -1;
@@ -228,6 +238,14 @@ TEST_F(Decoding, PicturesFollowTheClockAtSpeedOneAndAQuarter) {
     EXPECT_GT(f->time, 5.0 - 0.25);
     const auto s = p.stats();
     EXPECT_GT(s.presented + s.dropped, 0);
+    EXPECT_EQ(thread_count(), threads_before); // its decoder closed at the end
+    ASSERT_TRUE(p.play());                     // and opens again for the next pass
+    for (int i = 0; i < 300 && !p.current_frame(); ++i) {
+        p.advance(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(p.current_frame());
+    EXPECT_LT(p.current_frame()->time, 1.0);
 }
 
 // Without skip-on-drop, time never runs ahead of the pictures, not even before the first one: a run

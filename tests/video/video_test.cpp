@@ -1,4 +1,5 @@
 // Clips: their true length from the file, missing and damaged files, and the picture at a given time.
+#include "video/clip_facts.h"
 #include "video/video.h"
 #include "video/video_player.h"
 
@@ -64,6 +65,61 @@ TEST_F(Clips, EveryListedClipHasItsLengthFromTheFile) {
     ASSERT_TRUE(five);
     EXPECT_DOUBLE_EQ(five->length(), 5.0);
     EXPECT_TRUE(errors().empty());
+}
+
+// The content build writes what probing finds beside each clip, to the bit; loading reads it instead of
+// probing while it still describes the file, and probes again once the clip has changed.
+TEST_F(Clips, FactsWrittenBesideAClipAreReadWhileTheyStillDescribeIt) {
+    std::ifstream in(BY_CLIP_LIST);
+    for (const auto& entry : Json::parse(in)["clips"]) {
+        const std::string path = entry["path"];
+        SCOPED_TRACE(path);
+        const fs::path file = fs::path(BY_GAME_CONTENT) / (path + ".mp4");
+        const auto facts = read_facts(file);
+        ASSERT_TRUE(facts);
+        ClipInfo probed;
+        std::string why;
+        ASSERT_TRUE(probe(file, probed, why)) << why;
+        EXPECT_EQ(facts->length, probed.length);
+        EXPECT_EQ(facts->frame_rate, probed.frame_rate);
+        EXPECT_EQ(facts->frame_count, probed.frame_count);
+        EXPECT_EQ(facts->width, probed.width);
+        EXPECT_EQ(facts->height, probed.height);
+        EXPECT_EQ(facts->audio_tracks, probed.audio_tracks);
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("by_video_facts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Videos");
+    const fs::path clip = dir / "Videos/five.mp4";
+    fs::copy_file(fs::path(BY_TEST_CONTENT) / "Videos/test_five_seconds.mp4", clip);
+    std::string why;
+    ASSERT_TRUE(write_facts(clip, why)) << why;
+    // Facts that say 7 s where the file says 5 s show which of the two was read.
+    auto doctor = [&](double length, std::uintmax_t bytes) {
+        std::ifstream facts_in(facts_file(clip));
+        Json j = Json::parse(facts_in);
+        j["length"] = length;
+        j["bytes"] = bytes;
+        std::ofstream(facts_file(clip)) << j.dump();
+        clear_clip_cache();
+    };
+    resources::set_root(dir);
+    const auto size = fs::file_size(clip);
+    doctor(7.0, size);
+    ASSERT_TRUE(load_clip("Videos/five"));
+    EXPECT_EQ(load_clip("Videos/five")->length(), 7.0);
+    doctor(7.0, size + 1); // another file of another size
+    EXPECT_EQ(load_clip("Videos/five")->length(), 5.0);
+    doctor(7.0, size);
+    fs::last_write_time(clip, fs::last_write_time(facts_file(clip)) + std::chrono::seconds(5)); // rewritten
+    EXPECT_EQ(load_clip("Videos/five")->length(), 5.0);
+    fs::last_write_time(clip, fs::last_write_time(facts_file(clip)) - std::chrono::seconds(5));
+    std::ofstream(facts_file(clip)) << "{ not json";
+    clear_clip_cache();
+    EXPECT_EQ(load_clip("Videos/five")->length(), 5.0);
+    EXPECT_TRUE(errors().empty());
+    fs::remove_all(dir);
 }
 
 TEST_F(Clips, MissingAndDamagedClipsLeaveThePlayerWithoutAClip) {
