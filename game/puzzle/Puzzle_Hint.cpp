@@ -1,5 +1,7 @@
 #include "puzzle/Puzzle_Hint.h"
 
+#include "core/registry.h"
+
 namespace by::game {
 
 void Puzzle_Hint::describe(Describer<Puzzle_Hint>& d) {

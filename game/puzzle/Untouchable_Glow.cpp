@@ -2,6 +2,7 @@
 
 #include "puzzle/Boran_Pin.h"
 
+#include "core/registry.h"
 #include "render/sprite.h"
 
 namespace by::game {
