@@ -168,6 +168,9 @@ std::vector<std::string> check_content_folder() {
             it.disable_recursion_pending();
             continue;
         }
+        // A clip's facts (`X.mp4.facts.json`) are written by the build beside it, not by an author.
+        const std::string name = it->path().filename().string();
+        if (name.size() > 11 && name.ends_with(".facts.json")) continue;
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

@@ -105,6 +105,8 @@ void Orv_GameHandler::Switch_Scene() {
         if (wipe_if_finished()) return;
         on(GroupStage);
         on(TopBar);
+        // The top bar takes the settings button's corner; the pause panel is the chapter's menu.
+        off(SettingsButton);
         off(PuzzleScene);
         off(MenuScene);
         gameState = GameState::Video;
@@ -118,6 +120,7 @@ void Orv_GameHandler::Switch_Scene() {
         off(MenuScene);
         off(VideoGameScene);
         on(TopBar);
+        off(SettingsButton);
     }
 }
 

@@ -142,9 +142,10 @@ with tempfile.TemporaryDirectory() as work:
                 check(shown(dump, name) == state and dump["store"][key] == state,
                       f"run {i + 1}: {name} shows {shown(dump, name)}, stored {dump['store'][key]}, not {state}")
         check([e["value"] for e in ev if e["ev"] == "volume"] == volumes, f"run {i + 1}: volumes")
-        # The switches click quietly (0.1) and only when turned on; every other control taps aloud.
+        # The switches click quietly on their panel, and only when turned on; every other control taps.
         shots = [e for e in ev if e["ev"] == "audio" and e["op"] == "one_shot"]
-        quiet = [e for e in shots if e["volume"] < 0.5]
+        quiet = [e for e in shots if e.get("object") == "/MainSceneCanvas/SettingsPanel"]
+        check(all(e["volume"] < 0.5 for e in quiet), f"run {i + 1}: a switch clicked aloud")
         check(len(quiet) == clicks, f"run {i + 1}: {len(quiet)} clicks")
         check(len(shots) > len(quiet), f"run {i + 1}: the settings control made no tap")
         opening = [e for e in ev if e["ev"] == "set" and e["f"] > dumps[0]["f"] - 3 and e["f"] <= dumps[0]["f"]]

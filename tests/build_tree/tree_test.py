@@ -14,10 +14,12 @@ import sys
 import tempfile
 import time
 
-# Everything but tools/ and content/: every module folder, whatever folders the game grows.
+# Everything but tools/, content/ and the engine modules the content build runs (the clip facts tool
+# reads each clip through the video module): every other module folder, whatever folders the game grows.
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CONTENT_BUILD_MODULES = {"core", "audio", "video"}
 SKIP = ";".join(
-    sorted(os.listdir(os.path.join(REPO, "platform")))
+    sorted(set(os.listdir(os.path.join(REPO, "platform"))) - CONTENT_BUILD_MODULES)
     + ["game_" + g for g in sorted(os.listdir(os.path.join(REPO, "game")))]
     + ["app", "tests", "bench"])
 CHAPTERS = "content/media/chapters.json"

@@ -61,6 +61,9 @@ def game_events(raw):
         e = json.loads(line)
         if e["ev"] in OWN or e.get("path", "").startswith("/MainSceneCanvas/PausePanel"):
             continue
+        # Every button taps aloud, the pause panel's Resume too.
+        if e["ev"] == "audio" and e.get("op") == "one_shot" and e.get("clip") == "Sounds/click":
+            continue
         del e["f"]
         out.append(e)
     return out

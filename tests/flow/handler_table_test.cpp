@@ -69,7 +69,7 @@ const Row table[] = {
     {"VideoCompletedPanel", "......1..."},
     {"GameTextLogo", "0000100100"},
     {"ThropiesTextLogo", "0000000010"},
-    {"SettingsButton", "11101..100"},
+    {"SettingsButton", "10001..100"},
     {"PlayButton", ".000100100"},
     {"LevelsButton", ".000100100"},
     {"ThropyButton", ".000100100"},
@@ -290,13 +290,14 @@ Steps switch_scene_steps(Column c) {
     if (c == B)
         s.insert(s.end(), {On("GroupStage"),
                            On("TopBar"),
+                           Off("SettingsButton"),
                            Off("PuzzleScene"),
                            Off("MenuScene"),
                            {Step::chapter, ""},
                            On("VideoGameScene")});
     else
         s.insert(s.end(), {Play(Sound::Puzzle_Background_Sound), Off("GroupStage"), On("PuzzleScene"),
-                           Off("MenuScene"), Off("VideoGameScene"), On("TopBar")});
+                           Off("MenuScene"), Off("VideoGameScene"), On("TopBar"), Off("SettingsButton")});
     return s;
 }
 
