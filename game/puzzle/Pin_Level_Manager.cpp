@@ -7,6 +7,7 @@
 #include "puzzle/Attempt.h"
 #include "puzzle/Tags.h"
 
+#include "core/registry.h"
 #include "store/store.h"
 #include "ui/image.h"
 #include "ui/text.h"
@@ -51,8 +52,8 @@ void Pin_Level_Manager::MoveToNextPuzzle() {
         store.set_int("Pin_Level", 0);
         level = 0;
     }
-    if (Level_Text)
-        if (auto* text = Level_Text->get<ui::Text>()) text->set_text("PUZZLE " + std::to_string(level + 1));
+    if (SceneObject* label = wired(Level_Text, *this, "Level_Text"))
+        if (auto* text = label->get<ui::Text>()) text->set_text("PUZZLE " + std::to_string(level + 1));
     for (const Handle<SceneObject>& root : Pin_Levels)
         if (root && root->active_self()) root->set_active(false);
     if (level < static_cast<int>(Pin_Levels.size()) && Pin_Levels[level]) Pin_Levels[level]->set_active(true);
