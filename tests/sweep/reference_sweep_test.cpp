@@ -141,7 +141,7 @@ void play_game_scene(const fs::path& content) {
     for (const char* path : {"/MainSceneCanvas/PlayButton",
                              "/MenuScene/LevelMenu/Orv_LevelMapManager/LevelMapIndicator/CurrentChapter",
                              "/MainSceneCanvas/PlayButton"}) {
-        SceneObject* o = w.engine().find(path);
+        SceneObject* o = w.engine().find_path(path);
         if (!o) continue;
         const input::PressCheck check = input::check_press(*o);
         if (!check.reachable) continue;
