@@ -1,16 +1,28 @@
 #include "author/content_check.h"
 
+#include "puzzle/Arrow_Mover.h"
 #include "puzzle/Boran_Pin.h"
+#include "puzzle/Bucket.h"
 #include "puzzle/Cannon_Controller.h"
+#include "puzzle/Enemy.h"
+#include "puzzle/Finish_Trigger.h"
+#include "puzzle/Knife.h"
 #include "puzzle/Missile.h"
+#include "puzzle/Object_Mover.h"
 #include "puzzle/PEDestoryTimed.h"
+#include "puzzle/Pin_Controller.h"
 #include "puzzle/Pin_Level_Manager.h"
 #include "puzzle/PipeHandler.h"
+#include "puzzle/PipeManager.h"
 #include "puzzle/Pull_Controller.h"
+#include "puzzle/Rise_Above.h"
+#include "puzzle/RockHandler.h"
+#include "puzzle/Swapper.h"
 #include "puzzle/Yelli_Pin.h"
 
 #include "core/resources.h"
 #include "core/scene_file.h"
+#include "physics/body.h"
 #include "physics/collider.h"
 
 #include <nlohmann/json.hpp>
@@ -140,6 +152,50 @@ void check_root_pieces(Checker& c, SceneObject& root) {
     });
 }
 
+// A pin without a collider takes no press; one of another kind only sounds when pressed.
+void check_pin(Checker& c, SceneObject& o, const game::Pin_Controller& pin) {
+    if (o.get_all<physics::Collider>().empty())
+        c.refuse(o, "a pin has no collider: presses go through it and it never moves");
+    if (pin.Pin_Name != "Pull" && pin.Pin_Name != "Destroy")
+        c.refuse(o, "Pin_Name \"" + pin.Pin_Name +
+                        "\" is neither \"Pull\" nor \"Destroy\": a press would do nothing");
+}
+
+// What each piece stands on: presses and contacts reach only objects with a collider, and a piece that
+// moves by physics or meets other static shapes needs a body of its own.
+void check_piece_needs(Checker& c, SceneObject& o) {
+    struct Need {
+        const char* type;
+        bool present;
+        bool body;
+    };
+    const Need needs[] = {
+        {"Boran_Pin", o.get<game::Boran_Pin>() != nullptr, true},
+        {"Yelli_Pin", o.get<game::Yelli_Pin>() != nullptr, true},
+        {"Enemy", o.get<game::Enemy>() != nullptr, false}, // one that stands still may be a trigger
+        {"Missile", o.get<game::Missile>() != nullptr, true},
+        {"RockHandler", o.get<game::RockHandler>() != nullptr, true},
+        {"Bucket", o.get<game::Bucket>() != nullptr, false},
+        {"Knife", o.get<game::Knife>() != nullptr, false},
+        {"Finish_Trigger", o.get<game::Finish_Trigger>() != nullptr, false},
+        {"Arrow_Mover", o.get<game::Arrow_Mover>() != nullptr, false},
+        {"Object_Mover", o.get<game::Object_Mover>() != nullptr, false},
+        {"PipeHandler", o.get<game::PipeHandler>() != nullptr, false},
+        {"Rise_Above", o.get<game::Rise_Above>() != nullptr, false},
+        {"Swapper", o.get<game::Swapper>() != nullptr, false},
+    };
+    for (const Need& n : needs) {
+        if (!n.present) continue;
+        if (o.get_all<physics::Collider>().empty())
+            c.refuse(o, std::string(n.type) + " has no collider: it is never pressed or touched");
+        if (n.body && !o.get<physics::Body>())
+            c.refuse(o, std::string(n.type) + " has no Body: it neither moves nor meets the other pieces");
+    }
+    if (auto* pipes = o.get<game::PipeManager>();
+        pipes && pipes->PipesHolder && pipes->PipesHolder->children().empty())
+        c.refuse(o, "PipeManager's PipesHolder has no children: there is no pipe to turn");
+}
+
 void check_tree(Checker& c, const std::vector<SceneObject*>& tops, bool is_template) {
     std::set<const SceneObject*> roots;
     bool has_area = false;
@@ -160,6 +216,8 @@ void check_tree(Checker& c, const std::vector<SceneObject*>& tops, bool is_templ
     for (SceneObject* top : tops)
         walk(*top, [&](SceneObject& o) {
             if (roots.count(&o)) check_root_pieces(c, o);
+            if (auto* pin = o.get<game::Pin_Controller>()) check_pin(c, o, *pin);
+            check_piece_needs(c, o);
             if (names_matter && (o.name == "Boran" || o.name == "Yelli") && !inside(o, roots))
                 c.refuse(o,
                          "an object named \"" + o.name +

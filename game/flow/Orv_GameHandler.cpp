@@ -23,11 +23,12 @@ namespace {
 
 using Sound = SoundManager::Sound;
 
+// The scene file must give every object of the switch lists; one destroyed during play is skipped.
 void on(const Handle<SceneObject>& o) {
-    o->set_active(true);
+    if (o) o->set_active(true);
 }
 void off(const Handle<SceneObject>& o) {
-    o->set_active(false);
+    if (o) o->set_active(false);
 }
 
 } // namespace
@@ -332,39 +333,39 @@ void Orv_GameHandler::describe_state(nlohmann::ordered_json& out) const {
 
 void Orv_GameHandler::describe(Describer<Orv_GameHandler>& d) {
     using H = Orv_GameHandler;
-    d.field("TickAnimationManager", &H::TickAnimationManager)
-        .field("MainCamera", &H::MainCamera)
-        .field("LevelMenu", &H::LevelMenu)
-        .field("MapMenu", &H::MapMenu)
-        .field("PuzzleCompletedPanel", &H::PuzzleCompletedPanel)
-        .field("VideoCompletedPanel", &H::VideoCompletedPanel)
-        .field("BuildingButton", &H::BuildingButton)
-        .field("ThropyButton", &H::ThropyButton)
-        .field("MenuButton", &H::MenuButton)
-        .field("LevelsButton", &H::LevelsButton)
-        .field("PlayButton", &H::PlayButton)
-        .field("SettingsButton", &H::SettingsButton)
-        .field("GameTextLogo", &H::GameTextLogo)
-        .field("HintButton", &H::HintButton)
+    d.required("TickAnimationManager", &H::TickAnimationManager)
+        .required("MainCamera", &H::MainCamera)
+        .required("LevelMenu", &H::LevelMenu)
+        .required("MapMenu", &H::MapMenu)
+        .required("PuzzleCompletedPanel", &H::PuzzleCompletedPanel)
+        .required("VideoCompletedPanel", &H::VideoCompletedPanel)
+        .required("BuildingButton", &H::BuildingButton)
+        .required("ThropyButton", &H::ThropyButton)
+        .required("MenuButton", &H::MenuButton)
+        .required("LevelsButton", &H::LevelsButton)
+        .required("PlayButton", &H::PlayButton)
+        .required("SettingsButton", &H::SettingsButton)
+        .required("GameTextLogo", &H::GameTextLogo)
+        .required("HintButton", &H::HintButton)
         .field("ContinueVideo", &H::ContinueVideo)
-        .field("ButtonRevive1", &H::ButtonRevive1)
-        .field("ThropiesTextLogo", &H::ThropiesTextLogo)
-        .field("MainSceneCanvas", &H::MainSceneCanvas)
-        .field("TopBar", &H::TopBar)
-        .field("GroupStage", &H::GroupStage)
-        .field("LevelText", &H::LevelText)
-        .field("TrophyManager", &H::TrophyManager)
-        .field("Orv_BuildingMapManager", &H::Orv_BuildingMapManager)
-        .field("Orv_LevelMapManager", &H::Orv_LevelMapManager)
-        .field("PuzzleScene", &H::PuzzleScene)
-        .field("MenuScene", &H::MenuScene)
-        .field("VideoGameScene", &H::VideoGameScene)
-        .field("object_Manager", &H::object_Manager)
-        .field("PuzzleCompletedVideo", &H::PuzzleCompletedVideo)
-        .field("ChapterCompletedVideo", &H::ChapterCompletedVideo)
-        .field("ChapterFailedVideo", &H::ChapterFailedVideo)
-        .field("PuzzleFailedVideo", &H::PuzzleFailedVideo)
-        .field("CloudEffectPanel", &H::CloudEffectPanel)
+        .required("ButtonRevive1", &H::ButtonRevive1)
+        .required("ThropiesTextLogo", &H::ThropiesTextLogo)
+        .required("MainSceneCanvas", &H::MainSceneCanvas)
+        .required("TopBar", &H::TopBar)
+        .required("GroupStage", &H::GroupStage)
+        .required("LevelText", &H::LevelText)
+        .required("TrophyManager", &H::TrophyManager)
+        .required("Orv_BuildingMapManager", &H::Orv_BuildingMapManager)
+        .required("Orv_LevelMapManager", &H::Orv_LevelMapManager)
+        .required("PuzzleScene", &H::PuzzleScene)
+        .required("MenuScene", &H::MenuScene)
+        .required("VideoGameScene", &H::VideoGameScene)
+        .required("object_Manager", &H::object_Manager)
+        .required("PuzzleCompletedVideo", &H::PuzzleCompletedVideo)
+        .required("ChapterCompletedVideo", &H::ChapterCompletedVideo)
+        .required("ChapterFailedVideo", &H::ChapterFailedVideo)
+        .required("PuzzleFailedVideo", &H::PuzzleFailedVideo)
+        .required("CloudEffectPanel", &H::CloudEffectPanel)
         .field("gameState", &H::gameState)
         .op("Switch_Scene", &H::Switch_Scene)
         .op("Switch_To_MainMenu", &H::Switch_To_MainMenu)

@@ -196,8 +196,8 @@ void Orv_BuildingMapManager::describe_state(nlohmann::ordered_json& out) const {
 
 void Orv_BuildingMapManager::describe(Describer<Orv_BuildingMapManager>& d) {
     using B = Orv_BuildingMapManager;
-    d.field("AchievedBuildingParent", &B::AchievedBuildingParent)
-        .field("ClosedBuildingParent", &B::ClosedBuildingParent)
+    d.required("AchievedBuildingParent", &B::AchievedBuildingParent)
+        .required("ClosedBuildingParent", &B::ClosedBuildingParent)
         .field("BuildingItemAchieveParticle", &B::BuildingItemAchieveParticle)
         .field("achievedBuilding", &B::achievedBuilding)
         .field("MapCameraController", &B::MapCameraController)

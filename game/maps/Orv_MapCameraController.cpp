@@ -148,11 +148,11 @@ void Orv_MapCameraController::describe_state(nlohmann::ordered_json& out) const 
 
 void Orv_MapCameraController::describe(Describer<Orv_MapCameraController>& d) {
     using M = Orv_MapCameraController;
-    d.field("cam", &M::cam)
+    d.required("cam", &M::cam)
         .field("minCamSize", &M::minCamSize)
         .field("maxCamSize", &M::maxCamSize)
-        .field("mapRenderer", &M::mapRenderer)
-        .field("ActiveBuildingsParent", &M::ActiveBuildingsParent)
+        .required("mapRenderer", &M::mapRenderer)
+        .required("ActiveBuildingsParent", &M::ActiveBuildingsParent)
         .field("isReachingTarget", &M::isReachingTarget)
         .op("MoveCameraToTargetPos", &M::MoveCameraToTargetPos)
         .op("MoveCameraCurrentBuildingPlace", &M::MoveCameraCurrentBuildingPlace);

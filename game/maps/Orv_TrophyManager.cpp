@@ -246,9 +246,9 @@ void Orv_TrophyManager::describe(Describer<Orv_TrophyManager>& d) {
     using T = Orv_TrophyManager;
     d.field("Boran_Sprite", &T::Boran_Sprite)
         .field("Yelli_Sprite", &T::Yelli_Sprite)
-        .field("Tropy_Case", &T::Tropy_Case)
-        .field("AchievedTropyParent", &T::AchievedTropyParent)
-        .field("ClosedTropyParent", &T::ClosedTropyParent)
+        .required("Tropy_Case", &T::Tropy_Case)
+        .required("AchievedTropyParent", &T::AchievedTropyParent)
+        .required("ClosedTropyParent", &T::ClosedTropyParent)
         .field("TropyItemAchieveParticle", &T::TropyItemAchieveParticle)
         .field("achievedTropy", &T::achievedTropy)
         .op("ShowAchievedTropies", &T::ShowAchievedTropies)

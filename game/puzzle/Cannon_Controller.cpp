@@ -22,9 +22,9 @@ void Cannon_Controller::Shoot() {
 }
 
 void Cannon_Controller::describe(Describer<Cannon_Controller>& d) {
-    d.field("Missile", &Cannon_Controller::Missile)
+    d.required("Missile", &Cannon_Controller::Missile)
         .field("Time_", &Cannon_Controller::Time_)
-        .field("Spawn_Point", &Cannon_Controller::Spawn_Point)
+        .required("Spawn_Point", &Cannon_Controller::Spawn_Point)
         .op("Shoot", &Cannon_Controller::Shoot);
 }
 

@@ -5,12 +5,14 @@
 #include "puzzle/Boran_Pin.h"
 #include "puzzle/Outcome.h"
 
+#include "core/registry.h"
+
 namespace by::game {
 
 void MoverMaskController::SplashActivate() {
     if (isFinished) return;
     isFinished = true;
-    if (splashParticle) splashParticle->set_active(true);
+    if (SceneObject* splash = wired(splashParticle, *this, "splashParticle")) splash->set_active(true);
     outcome::level_advance();
     if (Boran_Pin) Boran_Pin->Complete_It();
 }
@@ -20,7 +22,7 @@ void MoverMaskController::describe_state(nlohmann::ordered_json& out) const {
 }
 
 void MoverMaskController::describe(Describer<MoverMaskController>& d) {
-    d.field("Boran_Pin", &MoverMaskController::Boran_Pin)
+    d.required("Boran_Pin", &MoverMaskController::Boran_Pin)
         .field("splashParticle", &MoverMaskController::splashParticle)
         .field("isFinished", &MoverMaskController::isFinished)
         .op("SplashActivate", &MoverMaskController::SplashActivate);

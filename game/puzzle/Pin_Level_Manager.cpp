@@ -65,8 +65,8 @@ void Pin_Level_Manager::MoveToNextPuzzle() {
         store.set_int("Pin_Level", 0);
         level = 0;
     }
-    if (Level_Text)
-        if (auto* text = Level_Text->get<ui::Text>()) text->set_text("PUZZLE " + std::to_string(level + 1));
+    if (SceneObject* label = wired(Level_Text, *this, "Level_Text"))
+        if (auto* text = label->get<ui::Text>()) text->set_text("PUZZLE " + std::to_string(level + 1));
     for (const Handle<SceneObject>& root : Pin_Levels)
         if (root && root->active_self()) root->set_active(false);
     const SceneObject* shown = nullptr;

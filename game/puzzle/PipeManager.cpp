@@ -57,8 +57,8 @@ void PipeManager::describe_state(nlohmann::ordered_json& out) const {
 }
 
 void PipeManager::describe(Describer<PipeManager>& d) {
-    d.field("PipesHolder", &PipeManager::PipesHolder)
-        .field("MoverMaskController", &PipeManager::MoverMaskController)
+    d.required("PipesHolder", &PipeManager::PipesHolder)
+        .required("MoverMaskController", &PipeManager::MoverMaskController)
         .op("CheckTotalCorrect", &PipeManager::CheckTotalCorrect);
 }
 

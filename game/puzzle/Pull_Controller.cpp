@@ -17,8 +17,8 @@ void Pull_Controller::on_start() {
 }
 
 void Pull_Controller::describe(Describer<Pull_Controller>& d) {
-    d.field("Completed_Object", &Pull_Controller::Completed_Object)
-        .field("Failed_Object", &Pull_Controller::Failed_Object)
+    d.required("Completed_Object", &Pull_Controller::Completed_Object)
+        .required("Failed_Object", &Pull_Controller::Failed_Object)
         .field("Destory_Dust", &Pull_Controller::Destory_Dust)
         .field("Reaction_Smoke", &Pull_Controller::Reaction_Smoke)
         .field("Hit", &Pull_Controller::Hit);

@@ -26,7 +26,7 @@ void RockHandler::describe_state(nlohmann::ordered_json& out) const {
 }
 
 void RockHandler::describe(Describer<RockHandler>& d) {
-    d.field("Boran_Pin", &RockHandler::Boran_Pin).field("DoOnce", &RockHandler::DoOnce);
+    d.required("Boran_Pin", &RockHandler::Boran_Pin).field("DoOnce", &RockHandler::DoOnce);
 }
 
 } // namespace by::game

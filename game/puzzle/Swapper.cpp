@@ -64,8 +64,8 @@ void Swapper::describe_state(nlohmann::ordered_json& out) const {
 }
 
 void Swapper::describe(Describer<Swapper>& d) {
-    d.field("Object_1", &Swapper::Object_1)
-        .field("Object_2", &Swapper::Object_2)
+    d.required("Object_1", &Swapper::Object_1)
+        .required("Object_2", &Swapper::Object_2)
         .field("Obj_1_Pos", &Swapper::Obj_1_Pos)
         .field("Obj_2_Pos", &Swapper::Obj_2_Pos)
         .field("Swap_State", &Swapper::Swap_State);

@@ -219,7 +219,7 @@ void Object_Manager::GoMainMenu() {
 
 void Object_Manager::describe(Describer<Object_Manager>& d) {
     using T = Object_Manager;
-    d.field("Choices_Panel", &T::Choices_Panel)
+    d.required("Choices_Panel", &T::Choices_Panel)
         .field("Complete_Panel", &T::Complete_Panel)
         .field("Fail_Panel", &T::Fail_Panel)
         .field("Pin_Level_Manager", &T::Pin_Level_Manager)

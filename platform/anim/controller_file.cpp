@@ -76,7 +76,7 @@ Key read_key(const Json& j, Property property, const std::string& where) {
     }
     case Property::scale: {
         if (v.is_number()) {
-            const float s = v.get<float>();
+            const float s = read_float(v, vw);
             k.value = {s, s, s, 0};
         } else {
             if (!v.is_array() || (v.size() != 2 && v.size() != 3))
@@ -163,8 +163,8 @@ Track read_track(const Json& j, const std::string& where) {
 Arg read_arg(const Json& j, const std::string& where) {
     if (j.is_null()) return std::monostate{};
     if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number_integer()) return read_int(j, where);
+    if (j.is_number()) return read_float(j, where);
     if (j.is_string()) return j.get<std::string>();
     expected("an argument: true/false, a number or a string", j, where);
 }

@@ -1,9 +1,11 @@
 #include "registry.h"
 
 #include "log.h"
+#include "resources.h"
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace by {
 
@@ -67,6 +69,15 @@ bool convert_arg(const Arg& in, ArgKind kind, Arg& out) {
     return false;
 }
 
+void report_unwired(const Component& owner, const char* field) {
+    static std::set<std::pair<std::string, std::string>> told;
+    const TypeInfo* info = Registry::get().find(owner);
+    const std::string type = info ? info->name : std::string("a component");
+    const std::string path = owner.object().path();
+    if (!told.insert({path + "|" + type, field}).second) return;
+    log::error(type + " on " + path + ": " + field + " is not set or is gone; skipped");
+}
+
 Registry& Registry::get() {
     static Registry r;
     return r;
@@ -121,6 +132,10 @@ float read_float(const Json& j, const std::string& where) {
     return static_cast<float>(d);
 }
 
+int read_int(const Json& j, const std::string& where) {
+    return read_integer<int>(j, where);
+}
+
 void FieldCodec<Vec2>::load(Vec2& out, const Json& j, LoadContext&, const std::string& where) {
     if (!j.is_array() || j.size() != 2) expected("[x, y]", j, where);
     out = {read_float(j[0], where + "/0"), read_float(j[1], where + "/1")};
@@ -161,8 +176,8 @@ void FieldCodec<Color>::load(Color& out, const Json& j, LoadContext&, const std:
             }
         }
     } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        out = {read_float(j[0], where), read_float(j[1], where), read_float(j[2], where),
-               j.size() == 4 ? read_float(j[3], where) : 1.0f};
+        out = {read_float(j[0], where + "/0"), read_float(j[1], where + "/1"), read_float(j[2], where + "/2"),
+               j.size() == 4 ? read_float(j[3], where + "/3") : 1.0f};
         return;
     }
     expected("a colour: \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] in 0..1", j, where);
@@ -176,6 +191,10 @@ void FieldCodec<Template>::load(Template& out, const Json& j, LoadContext& ctx, 
         expected("a resource path or an object path", j, where);
     const std::string s = j.get<std::string>();
     if (s[0] != '/') {
+        // A misspelt path would only show at the spawn, as a puzzle or panel that never appears.
+        const auto file = resources::resolve(s, {".json"});
+        if (!file || file->extension() != ".json")
+            throw ContentError("no template \"" + s + "\" (no file content/" + s + ".json)", where);
         out.resource = s;
         return;
     }

@@ -6,7 +6,9 @@
 #include "template_ref.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -80,6 +82,7 @@ struct FieldInfo {
     std::string name;
     std::function<void(Component&, const Json&, LoadContext&, const std::string& where)> load;
     std::function<void(Component&, const RefMap&)> remap;
+    bool required = false; // a reference the component cannot work without: null or absent is refused
 };
 
 enum class ArgKind { none, boolean, integer, real, text };
@@ -104,6 +107,16 @@ struct TypeInfo {
 // Converts an argument to what an operation takes; false when it cannot.
 bool convert_arg(const Arg& in, ArgKind kind, Arg& out);
 
+template <class M> struct is_reference_field : std::false_type {};
+template <class R> struct is_reference_field<Handle<R>> : std::true_type {};
+template <> struct is_reference_field<Template> : std::true_type {};
+template <class V> struct is_reference_field<std::vector<V>> : is_reference_field<V> {};
+
+// An optional reference where it is used: its target, or null after one error line (once per component
+// and field) naming the component's object and the field, so that a missing piece is skipped, not a crash.
+template <class R> R* wired(const Handle<R>& ref, const Component& owner, const char* field);
+void report_unwired(const Component& owner, const char* field);
+
 template <class T> class Describer {
 public:
     explicit Describer(TypeInfo& info) : info_(info) {}
@@ -119,6 +132,14 @@ public:
                       [member](Component& c, const RefMap& map) {
                           FieldCodec<M>::remap(static_cast<T&>(c).*member, map);
                       }});
+        return *this;
+    }
+    // A reference without which the component cannot do its job: a file that leaves it out, gives null
+    // (for a list: any null entry) or names no object of the right kind is refused at load.
+    template <class M> Describer& required(const std::string& name, M T::*member) {
+        static_assert(is_reference_field<M>::value, "only a reference can be required");
+        field(name, member);
+        info_.fields.back().required = true;
         return *this;
     }
     Describer& op(const std::string& name, void (T::*fn)()) {
@@ -192,6 +213,22 @@ private:
 
 [[noreturn]] void expected(const std::string& what, const Json& got, const std::string& where);
 float read_float(const Json& j, const std::string& where);
+// An integer that fits an int; anything else is refused rather than wrapped.
+int read_int(const Json& j, const std::string& where);
+
+template <class T> T read_integer(const Json& j, const std::string& where) {
+    if (!j.is_number_integer()) expected("an integer", j, where);
+    const bool fits =
+        j.is_number_unsigned()
+            ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+            : j.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                  j.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    if (!fits)
+        expected("an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                     std::to_string(std::numeric_limits<T>::max()),
+                 j, where);
+    return j.get<T>();
+}
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     static void load(T& out, const Json& j, LoadContext&, const std::string& where) {
@@ -199,8 +236,7 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>
             if (!j.is_boolean()) expected("true or false", j, where);
             out = j.get<bool>();
         } else if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) expected("an integer", j, where);
-            out = j.get<T>();
+            out = read_integer<T>(j, where);
         } else {
             out = static_cast<T>(read_float(j, where));
         }
@@ -363,5 +399,11 @@ struct FieldCodec<R, std::void_t<decltype(R::describe(std::declval<RecordDescrib
             e.remap(r, map);
     }
 };
+
+template <class R> R* wired(const Handle<R>& ref, const Component& owner, const char* field) {
+    if (R* target = ref.get()) return target;
+    report_unwired(owner, field);
+    return nullptr;
+}
 
 } // namespace by

@@ -177,6 +177,16 @@ const LoadedText& load_text(const fs::path& file) {
 const std::vector<std::string> object_keys = {"name",     "tag",   "active",     "position",
                                               "rotation", "scale", "components", "children"};
 
+void refuse_null(const Json& j, const FieldInfo& field, const std::string& type, const std::string& where) {
+    const std::string need = "\"" + field.name + "\" of " + type + " is required: ";
+    if (j.is_null()) throw ContentError(need + "expected an object or template, got null", where);
+    if (j.is_array())
+        for (std::size_t i = 0; i < j.size(); ++i)
+            if (j[i].is_null())
+                throw ContentError(need + "expected an object or template in every entry, got null",
+                                   where + "/" + std::to_string(i));
+}
+
 std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& where, LoadContext& ctx,
                                           SceneObject* parent) {
     if (!j.is_object()) expected("an object: { \"name\": ..., \"components\": [...] }", j, where);
@@ -205,7 +215,7 @@ std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& wher
     if (j.contains("scale")) {
         const Json& s = j["scale"];
         if (s.is_number()) {
-            const float v = s.get<float>();
+            const float v = read_float(s, where + "/scale");
             o->local_scale = {v, v, v};
         } else {
             FieldCodec<Vec3>::load(o->local_scale, s, ctx, where + "/scale");
@@ -235,8 +245,12 @@ std::unique_ptr<SceneObject> build_object(const Json& j, const std::string& wher
                 const FieldInfo* field = info->field(it.key());
                 if (!field)
                     throw ContentError("unknown field \"" + it.key() + "\" of " + type, at + "/" + it.key());
+                if (field->required) refuse_null(it.value(), *field, type, at + "/" + it.key());
                 field->load(*comp, it.value(), ctx, at + "/" + it.key());
             }
+            for (const FieldInfo& f : info->fields)
+                if (f.required && !cj.contains(f.name))
+                    throw ContentError("missing \"" + f.name + "\": " + type + " cannot work without it", at);
             o->attach(std::move(comp));
         }
     }

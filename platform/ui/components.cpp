@@ -15,9 +15,9 @@ void FieldCodec<ui::BindingArg>::load(ui::BindingArg& out, const Json& j, LoadCo
     else if (j.is_boolean())
         out.value = j.get<bool>();
     else if (j.is_number_integer())
-        out.value = j.get<int>();
+        out.value = read_int(j, where);
     else if (j.is_number())
-        out.value = j.get<float>();
+        out.value = read_float(j, where);
     else if (j.is_string())
         out.value = j.get<std::string>();
     else

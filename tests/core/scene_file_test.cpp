@@ -74,7 +74,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "object has "
                    "name, tag, active, position, rotation, scale, components, children)"},
         BrokenCase{"no_name", "{ \"objects\": [ { \"tag\": \"x\" } ] }",
-                   "content/scenes/no_name.json:1:16: at /objects/0: expected a non-empty \"name\""}),
+                   "content/scenes/no_name.json:1:16: at /objects/0: expected a non-empty \"name\""},
+        BrokenCase{
+            "huge_scale", "{ \"objects\": [\n  { \"name\": \"A\", \"scale\": 1e39 } ] }",
+            "content/scenes/huge_scale.json:2:27: at /objects/0/scale: expected a number no larger than "
+            "3.4e38, got 1e+39"},
+        BrokenCase{"huge_colour_part",
+                   "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
+                   "\"tint\": [1, -1e39, 0] } ] } ] }",
+                   "content/scenes/huge_colour_part.json:2:33: at /objects/0/components/0/tint/1: expected a "
+                   "number no larger than 3.4e38, got -1e+39"},
+        BrokenCase{
+            "huge_integer",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", "
+            "\"value\": 4294967296 } ] } ] }",
+            "content/scenes/huge_integer.json:2:33: at /objects/0/components/0/value: expected an integer "
+            "from -2147483648 to 2147483647, got 4294967296"},
+        BrokenCase{
+            "misspelt_template",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", "
+            "\"prefab\": \"Templates/Puzzles/Pin_Level_l1\" } ] } ] }",
+            "content/scenes/misspelt_template.json:2:34: at /objects/0/components/0/prefab: no template "
+            "\"Templates/Puzzles/Pin_Level_l1\" (no file content/Templates/Puzzles/Pin_Level_l1.json)"},
+        BrokenCase{
+            "required_null",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
+            "\"target\": null, \"targets\": [] } ] } ] }",
+            "content/scenes/required_null.json:2:31: at /objects/0/components/0/target: \"target\" of Needy "
+            "is required: expected an object or template, got null"},
+        BrokenCase{
+            "required_null_entry",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
+            "\"target\": \"/A\", \"targets\": [\"/A\", null] } ] } ] }",
+            "content/scenes/required_null_entry.json:2:55: at /objects/0/components/0/targets/1: "
+            "\"targets\" of Needy is required: expected an object or template in every entry, got null"},
+        BrokenCase{
+            "required_missing",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
+            "\"targets\": [] } ] } ] }",
+            "content/scenes/required_missing.json:2:2: at /objects/0/components/0: missing \"target\": "
+            "Needy cannot work without it"},
+        BrokenCase{
+            "required_dangling",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
+            "\"target\": \"/B\", \"targets\": [] } ] } ] }",
+            "content/scenes/required_dangling.json:2:31: at /objects/0/components/0/target: no object at "
+            "path \"/B\""}),
     [](const auto& row) { return std::string(row.param.what); });
 
 } // namespace

@@ -28,10 +28,18 @@ void Recorder::describe(Describer<Recorder>& d) {
         .op("Add", &Recorder::Add);
 }
 
+void Needy::describe(Describer<Needy>& d) {
+    d.required("target", &Needy::target)
+        .required("targets", &Needy::targets)
+        .field("prefab", &Needy::prefab)
+        .field("tint", &Needy::tint);
+}
+
 void setup(const std::string& fixture) {
     static bool registered = false;
     if (!registered) {
         Registry::get().add<Recorder>("Recorder");
+        Registry::get().add<Needy>("Needy");
         registered = true;
     }
     resources::set_root(std::string(BY_FIXTURES) + "/" + fixture);

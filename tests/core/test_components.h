@@ -36,6 +36,16 @@ private:
     void note(const char* hook) { journal().push_back(object().name + "." + hook); }
 };
 
+// A component that cannot work without its references.
+class Needy : public Component {
+public:
+    Handle<SceneObject> target;
+    std::vector<Handle<SceneObject>> targets;
+    Template prefab;
+    Color tint;
+    static void describe(Describer<Needy>& d);
+};
+
 // Registers the test types once and points resources at the fixture folder.
 void setup(const std::string& fixture = "core");
 

@@ -61,6 +61,10 @@ TEST_F(ContentCheck, RefusesEachBrokenRuleNamingTheFileAndTheObject) {
              Case{"Pipe_Quarter", "/Pipe_Quarter/Holder/Pipe", "half a turn apart"},
              Case{"Pipe_None", "/Pipe_None/Holder/Pipe", "is empty"},
              Case{"Stray_Boran_Scene", "/Menu/Boran", "an object named \"Boran\" outside a puzzle root"},
+             Case{"Pin_No_Collider", "/Pin_No_Collider/Pin", "a pin has no collider"},
+             Case{"Pin_No_Name", "/Pin_No_Name/Pin", "Pin_Name \"\" is neither \"Pull\" nor \"Destroy\""},
+             Case{"Character_No_Body", "/Character_No_Body/Boran", "Boran_Pin has no Body"},
+             Case{"Enemy_No_Collider", "/Enemy_No_Collider/Enemy", "Enemy has no collider"},
          }) {
         SCOPED_TRACE(c.file);
         const std::string file = std::string(BY_PIECE_FIXTURES) + "/broken/" + c.file + ".json";
@@ -69,6 +73,15 @@ TEST_F(ContentCheck, RefusesEachBrokenRuleNamingTheFileAndTheObject) {
         EXPECT_EQ(findings[0].rfind(file + ": " + c.object + ": ", 0), 0u) << findings[0];
         EXPECT_NE(findings[0].find(c.says), std::string::npos) << findings[0];
     }
+}
+
+// A template path that names no file is a load error of the file that names it, with its line.
+TEST_F(ContentCheck, RefusesATemplatePathThatNamesNoTemplate) {
+    const std::string file = std::string(BY_PIECE_FIXTURES) + "/broken/Misspelt_Template.json";
+    const auto findings = check_file(file);
+    ASSERT_EQ(findings.size(), 1u) << joined(findings);
+    EXPECT_EQ(findings[0].rfind(file + ":8:", 0), 0u) << findings[0];
+    EXPECT_NE(findings[0].find("no template \"Templates/Puzzles/Dusst\""), std::string::npos) << findings[0];
 }
 
 } // namespace
