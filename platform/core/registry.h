@@ -136,7 +136,7 @@ public:
     }
     // A reference without which the component cannot do its job: a file that leaves it out, gives null
     // (for a list: any null entry) or names no object of the right kind is refused at load.
-    template <class M> Describer& required(const std::string& name, M T::*member) {
+    template <class M, class C> Describer& required(const std::string& name, M C::*member) {
         static_assert(is_reference_field<M>::value, "only a reference can be required");
         field(name, member);
         info_.fields.back().required = true;
