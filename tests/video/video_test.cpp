@@ -71,7 +71,8 @@ TEST_F(Clips, EveryListedClipHasItsLengthFromTheFile) {
 // probing while it still describes the file, and probes again once the clip has changed.
 TEST_F(Clips, FactsWrittenBesideAClipAreReadWhileTheyStillDescribeIt) {
     std::ifstream in(BY_CLIP_LIST);
-    for (const auto& entry : Json::parse(in)["clips"]) {
+    const Json list = Json::parse(in);
+    for (const auto& entry : list["clips"]) {
         const std::string path = entry["path"];
         SCOPED_TRACE(path);
         const fs::path file = fs::path(BY_GAME_CONTENT) / (path + ".mp4");
