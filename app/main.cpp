@@ -1,8 +1,8 @@
 // Boran & Yelli: the game binary.
-#include "author/chapter_start.h"
-#include "author/check_command.h"
-#include "flow/register.h"
-#include "runtime/runner.h"
+#include "game/author/chapter_start.h"
+#include "game/author/check_command.h"
+#include "game/flow/register.h"
+#include "platform/runtime/runner.h"
 
 #include <iostream>
 

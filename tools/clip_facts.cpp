@@ -1,5 +1,5 @@
 // Writes the facts of each clip named on the command line beside it, for the game to read at start.
-#include "video/clip_facts.h"
+#include "platform/video/clip_facts.h"
 
 #include <cstdio>
 #include <string>

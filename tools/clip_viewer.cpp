@@ -2,10 +2,10 @@
 // the game clock, the sound through by_audio's device. For looking at and listening to generated clips.
 //
 //   by_clip_viewer CONTENT_DIR RESOURCE_PATH [--speed S] [--loop] [--shot FILE.bmp AT_SECONDS]
-#include "audio/audio.h"
-#include "core/log.h"
-#include "core/resources.h"
-#include "video/video.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/video/video.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // One headless frame of 2,000 objects, each with an every-frame component, plus ten finds by name.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <benchmark/benchmark.h>
 

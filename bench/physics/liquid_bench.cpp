@@ -5,8 +5,8 @@
 // stepping the same bodies (a listener moving drained bodies back to the top); ours both as it runs
 // (continuous collision only in the steps that need it) and as it ran before (in every step, forced here
 // by one resting `fast_moving` body). Also the memory one pooled particle costs.
-#include "physics/physics.h"
-#include "physics/world_impl.h" // the units Box2D runs in under our layer
+#include "platform/physics/physics.h"
+#include "platform/physics/world_impl.h" // the units Box2D runs in under our layer
 
 #include <box2d/box2d.h>
 

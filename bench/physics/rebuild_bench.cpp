@@ -3,7 +3,7 @@
 // one run, so the machine's load falls on both alike. The breathing collider is rebuilt at every such step
 // and keeps its pairs; what it adds to a step should be about one rebuild of that shape (measured apart: a
 // scale change taken in, with no step).
-#include "physics/physics.h"
+#include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Drawing a full 1080 x 1920 frame of 300 sprites (a third of them rotated) and 60 UI elements (images,
 // texts and buttons): with the software renderer, and into a window (needs a display; run it under
 // xvfb-run, where the window draws through whatever SDL renderer the X server offers).
-#include "core/engine.h"
-#include "core/random.h"
-#include "core/resources.h"
-#include "render/render.h"
-#include "render/renderer.h"
-#include "ui/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/core/resources.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Headless frames per second of a 2,000-object scene, with the trace written to a file and without.
 // Every frame twenty objects blink, so a traced frame writes twenty `active` events.
-#include "core/engine.h"
-#include "runtime/trace_file.h"
+#include "platform/core/engine.h"
+#include "platform/runtime/trace_file.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

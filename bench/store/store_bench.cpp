@@ -1,6 +1,6 @@
 // Cost of the progress store: one durable write (median and tail, since a write happens inside a
 // frame), reads per second, opening at start-up, and the journal settings that were weighed.
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // and the memory one open player holds.
 //
 // Both figures are whole-process measures; run on an otherwise idle machine.
-#include "audio/audio.h"
-#include "core/resources.h"
-#include "video/video.h"
+#include "platform/audio/audio.h"
+#include "platform/core/resources.h"
+#include "platform/video/video.h"
 
 #include <benchmark/benchmark.h>
 

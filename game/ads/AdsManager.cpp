@@ -1,16 +1,16 @@
-#include "ads/AdsManager.h"
+#include "game/ads/AdsManager.h"
 
-#include "ads/GameFreeze.h"
-#include "ads/HintManager.h"
-#include "puzzle/Panel_Opener.h"
-#include "screens/GameScreens.h"
-#include "screens/app_settings.h"
-#include "video/Video_Generator.h"
+#include "game/ads/GameFreeze.h"
+#include "game/ads/HintManager.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/app_settings.h"
+#include "game/video/Video_Generator.h"
 
-#include "core/log.h"
-#include "core/registry.h"
-#include "sdk/ad_network.h"
-#include "video/video_player.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/video/video_player.h"
 
 #include <algorithm>
 

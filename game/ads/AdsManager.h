@@ -3,9 +3,9 @@
 // one interstitial and one rewarded advert loaded with a growing retry delay, freezes the game while a
 // full-screen advert is on screen and, when it goes, lets the flow that waited for it go on: a closed
 // interstitial continues a solved puzzle or resumes the chapter's clip, a rewarded advert pays the hint.
-#include "core/engine.h"
-#include "screens/ad_units.h"
-#include "sdk/ads.h"
+#include "game/screens/ad_units.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/ads.h"
 
 #include <map>
 #include <set>

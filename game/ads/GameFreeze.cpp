@@ -1,8 +1,8 @@
-#include "ads/GameFreeze.h"
+#include "game/ads/GameFreeze.h"
 
-#include "audio/audio.h"
-#include "core/engine.h"
-#include "input/input.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
 
 namespace by::game {
 namespace {

@@ -1,14 +1,14 @@
-#include "ads/HintManager.h"
+#include "game/ads/HintManager.h"
 
-#include "ads/AdsManager.h"
-#include "screens/app_settings.h"
-#include "video/ChoiceManager.h"
-#include "video/Video_Generator.h"
+#include "game/ads/AdsManager.h"
+#include "game/screens/app_settings.h"
+#include "game/video/ChoiceManager.h"
+#include "game/video/Video_Generator.h"
 
-#include "core/log.h"
-#include "core/registry.h"
-#include "sdk/ads.h"
-#include "sdk/attribution.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/sdk/ads.h"
+#include "platform/sdk/attribution.h"
 
 namespace by::game {
 

@@ -2,7 +2,7 @@
 // The hint of a video stage, bought with a rewarded advert: it sits on the hint button, which lives
 // from the spawning of an answer panel until an answer is given. The reward answers the stage as a press
 // of answer A would.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

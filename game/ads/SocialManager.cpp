@@ -1,10 +1,10 @@
-#include "ads/SocialManager.h"
+#include "game/ads/SocialManager.h"
 
-#include "ads/GameFreeze.h"
+#include "game/ads/GameFreeze.h"
 
-#include "core/log.h"
-#include "sdk/ad_network.h"
-#include "sdk/social.h"
+#include "platform/core/log.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/sdk/social.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starts the social SDK once a run and reports the app's activation to it; while the SDK hides the game
 // (a sign-in sheet over it) the game is frozen.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The store's review request. The store of this platform has none, so the hook does nothing; no code
 // asks for a review.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

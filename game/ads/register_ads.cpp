@@ -1,12 +1,12 @@
-#include "ads/register_ads.h"
+#include "game/ads/register_ads.h"
 
-#include "ads/AdsManager.h"
-#include "ads/HintManager.h"
-#include "ads/SocialManager.h"
-#include "ads/iOSReviewRequest.h"
-#include "ads/screenshot.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/HintManager.h"
+#include "game/ads/SocialManager.h"
+#include "game/ads/iOSReviewRequest.h"
+#include "game/ads/screenshot.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

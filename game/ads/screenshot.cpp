@@ -1,10 +1,10 @@
-#include "ads/screenshot.h"
+#include "game/ads/screenshot.h"
 
-#include "core/registry.h"
-#include "core/trace.h"
-#include "input/input.h"
-#include "render/renderer.h"
-#include "store/store.h"
+#include "platform/core/registry.h"
+#include "platform/core/trace.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
 
 #include <charconv>
 

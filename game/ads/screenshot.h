@@ -1,7 +1,7 @@
 #pragma once
 // The screenshot key: space (or a scene asking through `TakeAShot`) captures the screen at twice its
 // size into the data folder as "shot_" + game time + ".png".
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <filesystem>
 #include <string>

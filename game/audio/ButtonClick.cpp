@@ -1,7 +1,7 @@
-#include "audio/ButtonClick.h"
+#include "game/audio/ButtonClick.h"
 
-#include "audio/audio.h"
-#include "ui/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui.h"
 
 namespace by::game {
 namespace {

@@ -1,7 +1,7 @@
-#include "audio/GameAssets.h"
+#include "game/audio/GameAssets.h"
 
-#include "audio/audio_source.h"
-#include "core/registry.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The sound registry: one record per named sound, authored in the "GameAssets" template. The copy that
 // the first lookup spawns serves the whole run.
-#include "audio/SoundManager.h"
+#include "game/audio/SoundManager.h"
 
-#include "audio/audio.h"
-#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 
 #include <vector>
 

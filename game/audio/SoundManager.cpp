@@ -1,11 +1,11 @@
-#include "audio/SoundManager.h"
+#include "game/audio/SoundManager.h"
 
-#include "audio/GameAssets.h"
-#include "audio/audio_source.h"
-#include "core/engine.h"
-#include "core/log.h"
-#include "core/registry.h"
-#include "core/trace.h"
+#include "game/audio/GameAssets.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/trace.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "author/chapter_start.h"
+#include "game/author/chapter_start.h"
 
-#include "flow/Orv_GameHandler.h"
+#include "game/flow/Orv_GameHandler.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 namespace by::author {
 

@@ -1,12 +1,12 @@
-#include "author/check_command.h"
+#include "game/author/check_command.h"
 
-#include "author/content_check.h"
-#include "author/settings_check.h"
-#include "author/story_check.h"
+#include "game/author/content_check.h"
+#include "game/author/settings_check.h"
+#include "game/author/story_check.h"
 
-#include "anim/controller_file.h"
-#include "core/resources.h"
-#include "core/scene_file.h"
+#include "platform/anim/controller_file.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
 
 #include <algorithm>
 #include <fstream>

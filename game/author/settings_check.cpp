@@ -1,7 +1,7 @@
-#include "author/settings_check.h"
+#include "game/author/settings_check.h"
 
-#include "core/scene_file.h"
-#include "screens/app_settings.h"
+#include "game/screens/app_settings.h"
+#include "platform/core/scene_file.h"
 
 #include <algorithm>
 #include <cstdlib>

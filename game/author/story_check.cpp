@@ -1,7 +1,7 @@
-#include "author/story_check.h"
+#include "game/author/story_check.h"
 
-#include "core/resources.h"
-#include "core/scene_file.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
-#include "flow/Intro_Manager.h"
+#include "game/flow/Intro_Manager.h"
 
-#include "core/registry.h"
-#include "store/store.h"
-#include "video/video_player.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
+#include "platform/video/video_player.h"
 
 namespace by::game {
 

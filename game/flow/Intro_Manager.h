@@ -1,7 +1,7 @@
 #pragma once
 // The intro scene: the intro video plays by itself; at its end (or on skip) the game scene follows and
 // the intro is marked as seen.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::video {
 class VideoPlayer;

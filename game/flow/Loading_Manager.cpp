@@ -1,10 +1,10 @@
-#include "flow/Loading_Manager.h"
+#include "game/flow/Loading_Manager.h"
 
-#include "core/random.h"
-#include "core/registry.h"
-#include "store/store.h"
-#include "ui/image.h"
-#include "ui/text.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The loading screen: a progress bar that fills in one to two seconds, spawns the sound registry on
 // the way and then goes on to the intro (first run) or the game scene.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

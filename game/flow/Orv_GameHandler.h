@@ -1,7 +1,7 @@
 #pragma once
 // The screen switch of the game scene: every screen lives in the scene at once, and the handler decides
 // which are active, which background music runs and which kind of chapter starts next.
-#include "screens/GameScreens.h"
+#include "game/screens/GameScreens.h"
 
 namespace by::game {
 

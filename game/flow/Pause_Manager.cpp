@@ -1,17 +1,17 @@
-#include "flow/Pause_Manager.h"
+#include "game/flow/Pause_Manager.h"
 
-#include "ads/GameFreeze.h"
-#include "video/GameManagerSingleton.h"
-#include "video/Object_Manager.h"
-#include "flow/Orv_GameHandler.h"
-#include "puzzle/Pin_Level_Manager.h"
+#include "game/ads/GameFreeze.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/puzzle/Pin_Level_Manager.h"
+#include "game/video/GameManagerSingleton.h"
+#include "game/video/Object_Manager.h"
 
-#include "core/registry.h"
-#include "input/input.h"
-#include "sdk/showhide.h"
-#include "ui/button.h"
-#include "ui/canvas.h"
-#include "ui/ui.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/sdk/showhide.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
 
 namespace by::game {
 namespace {

@@ -3,7 +3,7 @@
 // control, Back and the app going to the background open a panel that freezes the game (time, audio, the
 // clip and the game's input) until Resume; Main menu leaves the chapter as the fail panel's home control
 // does. Back on another screen acts as that screen's own back control, and does nothing on the main menu.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,9 +1,9 @@
-#include "flow/SceneHandler.h"
+#include "game/flow/SceneHandler.h"
 
-#include "audio/SoundManager.h"
-#include "flow/Orv_GameHandler.h"
+#include "game/audio/SoundManager.h"
+#include "game/flow/Orv_GameHandler.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game scene's start: the main menu, or straight back into the puzzle after a failed one.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

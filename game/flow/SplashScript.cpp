@@ -1,4 +1,4 @@
-#include "flow/SplashScript.h"
+#include "game/flow/SplashScript.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The splash scene: after a short wait, on to the loading screen that follows it in the build list.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

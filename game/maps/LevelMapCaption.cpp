@@ -1,8 +1,8 @@
-#include "maps/LevelMapCaption.h"
+#include "game/maps/LevelMapCaption.h"
 
-#include "screens/GameScreens.h"
+#include "game/screens/GameScreens.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -2,9 +2,9 @@
 // The level map's caption says what its green button does now: after a finished chapter it plays the
 // next one; opened from the main menu (the first run's level-up among them) it leads back to the menu,
 // where Play goes on.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
-#include "ui/text.h"
+#include "platform/ui/text.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
-#include "maps/Orv_BuildingMapManager.h"
+#include "game/maps/Orv_BuildingMapManager.h"
 
-#include "audio/SoundManager.h"
-#include "core/registry.h"
-#include "maps/Orv_MapCameraController.h"
-#include "screens/GameScreens.h"
+#include "game/audio/SoundManager.h"
+#include "game/maps/Orv_MapCameraController.h"
+#include "game/screens/GameScreens.h"
+#include "platform/core/registry.h"
 
-#include "input/input.h"
-#include "store/store.h"
-#include "tween/tween.h"
-#include "ui/canvas.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
 
 namespace by::game {
 namespace {

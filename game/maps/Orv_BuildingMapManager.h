@@ -1,9 +1,9 @@
 #pragma once
 // The building map: every solved puzzle raises the next building on the town map. It shows the buildings
 // claimed so far ("buildingLevel") and plays the claim of the next one while the map camera flies there.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
-#include "maps/slot_locks.h"
+#include "game/maps/slot_locks.h"
 
 #include <vector>
 

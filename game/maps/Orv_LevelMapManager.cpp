@@ -1,13 +1,13 @@
-#include "maps/Orv_LevelMapManager.h"
+#include "game/maps/Orv_LevelMapManager.h"
 
-#include "audio/SoundManager.h"
-#include "screens/GameScreens.h"
+#include "game/audio/SoundManager.h"
+#include "game/screens/GameScreens.h"
 
-#include "core/registry.h"
-#include "input/input.h"
-#include "render/render.h"
-#include "store/store.h"
-#include "tween/tween.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween.h"
 
 #include <cmath>
 

@@ -6,11 +6,11 @@
 //
 // Heights are in the units of the indicator's parent (markers 2.5 apart, the drag between 0 and 22.5),
 // whatever the scale the parent is drawn at.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
-#include "render/sprite.h"
-#include "sdk/joystick.h"
-#include "ui/text.h"
+#include "platform/render/sprite.h"
+#include "platform/sdk/joystick.h"
+#include "platform/ui/text.h"
 
 #include <vector>
 

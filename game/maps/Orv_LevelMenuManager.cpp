@@ -1,8 +1,8 @@
-#include "maps/Orv_LevelMenuManager.h"
+#include "game/maps/Orv_LevelMenuManager.h"
 
-#include "core/registry.h"
-#include "input/input.h"
-#include "render/render.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
 
 namespace by::game {
 namespace {

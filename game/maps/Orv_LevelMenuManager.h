@@ -1,6 +1,6 @@
 #pragma once
 // A free drag: the indicator follows the finger's vertical travel, with no levels, no limits and no snap.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,9 +1,9 @@
-#include "maps/Orv_MapCameraController.h"
+#include "game/maps/Orv_MapCameraController.h"
 
-#include "core/registry.h"
-#include "input/input.h"
-#include "store/store.h"
-#include "tween/tween.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // The building map's own camera: it starts over the last claimed building, pans with a drag, zooms with
 // a pinch or the scroll wheel between its two sizes, keeps the view on the map picture, and flies to the
 // building being claimed with input off.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
-#include "render/camera.h"
-#include "render/sprite.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "maps/Orv_TrophyManager.h"
+#include "game/maps/Orv_TrophyManager.h"
 
-#include "audio/SoundManager.h"
-#include "core/registry.h"
-#include "screens/GameScreens.h"
+#include "game/audio/SoundManager.h"
+#include "game/screens/GameScreens.h"
+#include "platform/core/registry.h"
 
-#include "input/input.h"
-#include "store/store.h"
-#include "tween/tween.h"
-#include "ui/canvas.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
 
 #include <optional>
 

@@ -2,10 +2,10 @@
 // The trophy room: the case of trophy slots beside the two characters. It shows the trophies claimed so
 // far ("tropyLevel"), plays the claim of the next one after a finished video chapter, and switches the
 // room between its two looks: at rest, and open (characters faded, case grown).
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
-#include "maps/slot_locks.h"
-#include "render/sprite.h"
+#include "game/maps/slot_locks.h"
+#include "platform/render/sprite.h"
 
 #include <vector>
 

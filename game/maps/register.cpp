@@ -1,11 +1,11 @@
-#include "maps/register.h"
+#include "game/maps/register.h"
 
-#include "maps/LevelMapCaption.h"
-#include "maps/Orv_LevelMapManager.h"
-#include "maps/Orv_LevelMenuManager.h"
-#include "maps/Orv_MapCameraController.h"
+#include "game/maps/LevelMapCaption.h"
+#include "game/maps/Orv_LevelMapManager.h"
+#include "game/maps/Orv_LevelMenuManager.h"
+#include "game/maps/Orv_MapCameraController.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,8 +1,8 @@
-#include "maps/slot_locks.h"
+#include "game/maps/slot_locks.h"
 
-#include "anim/animation_controller.h"
-#include "render/sprite.h"
-#include "tween/tween.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/render/sprite.h"
+#include "platform/tween/tween.h"
 
 namespace by::game::slots {
 namespace {

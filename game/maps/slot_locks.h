@@ -2,7 +2,7 @@
 // What the trophy case and the building map share: a row of locked slots, each with its lock image as
 // child 0, and the claimed item that replaces a slot. Every lookup is range-checked, so a stored count
 // outside 0..N addresses nothing instead of reading past a list.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "puzzle/Arrow_Mover.h"
+#include "game/puzzle/Arrow_Mover.h"
 
-#include "puzzle/Follow_The_Path.h"
+#include "game/puzzle/Follow_The_Path.h"
 
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A tappable arrow: a tap sends both characters to it; a character reaching it is sent on (to it, or
 // far to the right from the last arrow).
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Marks an arrow of a path for authors; the arrow's behaviour is its Arrow_Mover.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,4 +1,4 @@
-#include "puzzle/Attempt.h"
+#include "game/puzzle/Attempt.h"
 
 namespace by::game::attempt {
 namespace {

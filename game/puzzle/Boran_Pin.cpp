@@ -1,13 +1,13 @@
-#include "puzzle/Boran_Pin.h"
+#include "game/puzzle/Boran_Pin.h"
 
-#include "puzzle/Outcome.h"
-#include "puzzle/Pull_Controller.h"
-#include "puzzle/Tags.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pull_Controller.h"
+#include "game/puzzle/Tags.h"
 
-#include "anim/animation_controller.h"
-#include "audio/audio_source.h"
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Boran in a puzzle: walks to his left while told to, completes when he meets Yelli and fails on a
 // lethal object or the liquid. Hazards, movers and pipes end a puzzle through him as well.
-#include "audio/audio.h"
-#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 
 namespace by::anim {
 class AnimationController;

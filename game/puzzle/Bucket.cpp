@@ -1,6 +1,6 @@
-#include "puzzle/Bucket.h"
+#include "game/puzzle/Bucket.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
 namespace by::game {
 

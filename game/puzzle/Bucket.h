@@ -1,6 +1,6 @@
 #pragma once
 // A bucket knocked away by a lethal object: it takes its parent (what it stands in) with it.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,9 +1,9 @@
-#include "puzzle/Cannon_Controller.h"
+#include "game/puzzle/Cannon_Controller.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
-#include "anim/animation_controller.h"
-#include "core/registry.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

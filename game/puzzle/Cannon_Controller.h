@@ -1,7 +1,7 @@
 #pragma once
 // A cannon: restarts its firing animation about every two seconds; the animation calls Shoot at the
 // moment the missile leaves.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

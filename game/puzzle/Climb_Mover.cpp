@@ -1,11 +1,11 @@
-#include "puzzle/Climb_Mover.h"
+#include "game/puzzle/Climb_Mover.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
-#include "core/registry.h"
-#include "physics/body.h"
-#include "physics/collider.h"
-#include "render/sprite.h"
+#include "platform/core/registry.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite.h"
 
 namespace by::game {
 namespace {

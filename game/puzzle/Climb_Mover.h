@@ -1,7 +1,7 @@
 #pragma once
 // A piece that falls: once below the climbing height it leaves physics, turns upside down and sends
 // two climbers out of physics up to their goals.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
-#include "puzzle/DeleteParticles.h"
+#include "game/puzzle/DeleteParticles.h"
 
-#include "physics/liquid.h"
+#include "platform/physics/liquid.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A drain: every drop of the liquid that touches it leaves the liquid.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

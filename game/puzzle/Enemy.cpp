@@ -1,18 +1,18 @@
-#include "puzzle/Enemy.h"
+#include "game/puzzle/Enemy.h"
 
-#include "audio/SoundManager.h"
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Follow_The_Path.h"
-#include "puzzle/Outcome.h"
-#include "puzzle/Pieces.h"
-#include "puzzle/Pull_Controller.h"
-#include "puzzle/Yelli_Pin.h"
+#include "game/audio/SoundManager.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Follow_The_Path.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pieces.h"
+#include "game/puzzle/Pull_Controller.h"
+#include "game/puzzle/Yelli_Pin.h"
 
-#include "anim/animation_controller.h"
-#include "audio/audio_source.h"
-#include "core/log.h"
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 namespace {

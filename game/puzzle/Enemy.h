@@ -2,7 +2,7 @@
 // A walking enemy or a bomb. It starts walking when it lands on the ground, catches the first
 // character it meets (the puzzle is lost), and dissolves in the liquid or on a lethal object. Its kind
 // is its name: "Bear" roars, "Mummy" moans, "Bomb" goes off with what it catches.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 

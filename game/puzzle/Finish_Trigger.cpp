@@ -1,11 +1,11 @@
-#include "puzzle/Finish_Trigger.h"
+#include "game/puzzle/Finish_Trigger.h"
 
-#include "puzzle/Outcome.h"
-#include "puzzle/Pull_Controller.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pull_Controller.h"
 
-#include "core/log.h"
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

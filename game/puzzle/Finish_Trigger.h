@@ -1,6 +1,6 @@
 #pragma once
 // A finish zone: the first character to enter it wins the puzzle.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

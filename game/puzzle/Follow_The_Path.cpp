@@ -1,8 +1,8 @@
-#include "puzzle/Follow_The_Path.h"
+#include "game/puzzle/Follow_The_Path.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A character's route: the arrows send it to one point at a time, which it walks, swims or slides to.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "puzzle/IdleManager.h"
+#include "game/puzzle/IdleManager.h"
 
-#include "audio/SoundManager.h"
+#include "game/audio/SoundManager.h"
 
 namespace by::game {
 

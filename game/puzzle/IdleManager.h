@@ -1,6 +1,6 @@
 #pragma once
 // Starts the puzzle music when the puzzle area first comes to life.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

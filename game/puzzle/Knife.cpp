@@ -1,6 +1,6 @@
-#include "puzzle/Knife.h"
+#include "game/puzzle/Knife.h"
 
-#include "puzzle/Object_Mover.h"
+#include "game/puzzle/Object_Mover.h"
 
 namespace by::game {
 

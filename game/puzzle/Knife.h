@@ -1,7 +1,7 @@
 #pragma once
 // A knife held by the pin "Pin_3": once that pin no longer touches it, it travels to its target (its
 // Object_Mover) and cuts the "Rope" on its way.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

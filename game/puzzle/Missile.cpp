@@ -1,11 +1,11 @@
-#include "puzzle/Missile.h"
+#include "game/puzzle/Missile.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Outcome.h"
-#include "puzzle/Pieces.h"
-#include "puzzle/Yelli_Pin.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pieces.h"
+#include "game/puzzle/Yelli_Pin.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A cannon's missile: flies along its own x axis until it breaks on a wall, takes an enemy with it or
 // hits a character, who then loses the puzzle.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

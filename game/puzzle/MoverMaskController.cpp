@@ -1,11 +1,11 @@
-#include "puzzle/MoverMaskController.h"
+#include "game/puzzle/MoverMaskController.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Outcome.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Outcome.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The mover mask of a pipe puzzle: comes on when every piece is placed, and its own animation ends the
 // puzzle with the splash, a win for Boran.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

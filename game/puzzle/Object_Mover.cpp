@@ -1,8 +1,8 @@
-#include "puzzle/Object_Mover.h"
+#include "game/puzzle/Object_Mover.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A tappable piece (or a released knife) that slides to its target and stops within a unit of it.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,11 +1,11 @@
-#include "puzzle/Outcome.h"
+#include "game/puzzle/Outcome.h"
 
-#include "puzzle/Attempt.h"
-#include "puzzle/Panel_Opener.h"
-#include "puzzle/Pull_Controller.h"
-#include "screens/GameScreens.h"
+#include "game/puzzle/Attempt.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/puzzle/Pull_Controller.h"
+#include "game/screens/GameScreens.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <cmath>
 #include <numbers>

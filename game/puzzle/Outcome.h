@@ -1,6 +1,6 @@
 #pragma once
 // The three steps with which every puzzle piece reports how an attempt ended.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game::outcome {
 

@@ -1,6 +1,6 @@
-#include "puzzle/PEDestoryTimed.h"
+#include "game/puzzle/PEDestoryTimed.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // An effect's own end: its object goes once the effect has played.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

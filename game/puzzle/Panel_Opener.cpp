@@ -1,19 +1,19 @@
-#include "puzzle/Panel_Opener.h"
+#include "game/puzzle/Panel_Opener.h"
 
-#include "core/registry.h"
-#include "screens/ad_units.h"
-#include "sdk/ads.h"
+#include "game/screens/ad_units.h"
+#include "platform/core/registry.h"
+#include "platform/sdk/ads.h"
 
-#include "audio/SoundManager.h"
-#include "maps/Orv_BuildingMapManager.h"
-#include "puzzle/Attempt.h"
-#include "puzzle/Tags.h"
-#include "screens/CloudManager.h"
-#include "screens/GameScreens.h"
+#include "game/audio/SoundManager.h"
+#include "game/maps/Orv_BuildingMapManager.h"
+#include "game/puzzle/Attempt.h"
+#include "game/puzzle/Tags.h"
+#include "game/screens/CloudManager.h"
+#include "game/screens/GameScreens.h"
 
-#include "ui/canvas.h"
-#include "ui/image.h"
-#include "video/video_player.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/video/video_player.h"
 
 namespace by::game {
 namespace {

@@ -2,7 +2,7 @@
 // Opens the result panel of a puzzle: plays the panel's video, shows the panel, stops the puzzle's
 // sounds and, after a solved puzzle, offers an interstitial; once that is over (or when none is ready)
 // the cloud covers the screen and the building claim starts.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

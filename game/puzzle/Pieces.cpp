@@ -1,9 +1,9 @@
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
-#include "puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Pin_Level_Manager.h"
 
-#include "anim/animation_controller.h"
-#include "physics/body.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/physics/body.h"
 
 namespace by::game::pieces {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the hazards, movers and pipes share: straight moves in the plane, effects spawned where
 // something happened, and the puzzle roots that no piece may take down with it.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "puzzle/Pin_Controller.h"
+#include "game/puzzle/Pin_Controller.h"
 
-#include "puzzle/Outcome.h"
-#include "puzzle/Pull_Controller.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pull_Controller.h"
 
-#include "audio/audio_source.h"
-#include "core/registry.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A pin of a puzzle: a press pulls it out (it slides away for good) or removes it with a puff of dust.
-#include "audio/audio.h"
-#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <string>

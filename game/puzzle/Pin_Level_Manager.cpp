@@ -1,18 +1,18 @@
-#include "puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Pin_Level_Manager.h"
 
-#include "puzzle/Attempt.h"
-#include "puzzle/Panel_Opener.h"
-#include "puzzle/Puzzle_Hint.h"
-#include "puzzle/Tags.h"
-#include "screens/GameScreens.h"
-#include "screens/PanelVideoHandler.h"
-#include "screens/app_settings.h"
+#include "game/puzzle/Attempt.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/puzzle/Puzzle_Hint.h"
+#include "game/puzzle/Tags.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/PanelVideoHandler.h"
+#include "game/screens/app_settings.h"
 
-#include "core/registry.h"
-#include "store/store.h"
-#include "ui/image.h"
-#include "ui/text.h"
-#include "video/video_player.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/video/video_player.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The puzzle area: shows the puzzle root of the stored "Pin_Level" with its caption, and carries the
 // three handlers of the result panels' controls (continue, retry, main menu).
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "puzzle/PipeHandler.h"
+#include "game/puzzle/PipeHandler.h"
 
-#include "puzzle/PipeManager.h"
+#include "game/puzzle/PipeManager.h"
 
-#include "core/log.h"
-#include "core/random.h"
-#include "core/registry.h"
-#include "tween/tween.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/tween/tween.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // One pipe piece: shown at a random quarter turn, turned a quarter by each tap, placed while it sits at
 // one of its correct angles.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <array>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "puzzle/PipeManager.h"
+#include "game/puzzle/PipeManager.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/MoverMaskController.h"
-#include "puzzle/PipeHandler.h"
+#include "game/puzzle/MoverMaskController.h"
+#include "game/puzzle/PipeHandler.h"
 
 namespace by::game {
 

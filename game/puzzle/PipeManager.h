@@ -1,7 +1,7 @@
 #pragma once
 // A pipe puzzle: counts the pieces in place every frame; once all are, the mover mask comes on and
 // ends the puzzle with its splash.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <vector>
 

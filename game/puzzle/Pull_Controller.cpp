@@ -1,9 +1,9 @@
-#include "puzzle/Pull_Controller.h"
+#include "game/puzzle/Pull_Controller.h"
 
-#include "puzzle/Tags.h"
+#include "game/puzzle/Tags.h"
 
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

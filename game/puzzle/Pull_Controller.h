@@ -1,7 +1,7 @@
 #pragma once
 // The puzzle holder, on the object named "Cameras": the two result panels and the effect templates
 // that every puzzle piece reaches by that name.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
-#include "puzzle/Puzzle_Hint.h"
+#include "game/puzzle/Puzzle_Hint.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

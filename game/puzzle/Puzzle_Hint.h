@@ -1,7 +1,7 @@
 #pragma once
 // The one line a failed attempt shows under "Oh no!": what this puzzle's way out is, in the words of
 // its own template, so the fail panel never sends the player after pins a puzzle does not have.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "puzzle/Rise_Above.h"
+#include "game/puzzle/Rise_Above.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Pieces.h"
 
 namespace by::game {
 

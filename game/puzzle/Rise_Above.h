@@ -1,6 +1,6 @@
 #pragma once
 // A tappable piece that makes Boran jump up over it; from the jump on, nothing lethal touches him.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,9 +1,9 @@
-#include "puzzle/RockHandler.h"
+#include "game/puzzle/RockHandler.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Outcome.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Outcome.h"
 
 namespace by::game {
 

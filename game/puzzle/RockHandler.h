@@ -1,7 +1,7 @@
 #pragma once
 // The object whose arrival decides the puzzle: the first zone it enters wins ("CompleteTrigger") or
 // loses ("FailTrigger") it, through Boran.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,11 +1,11 @@
-#include "puzzle/Swapper.h"
+#include "game/puzzle/Swapper.h"
 
-#include "puzzle/Pieces.h"
+#include "game/puzzle/Pieces.h"
 
-#include "core/registry.h"
-#include "physics/body.h"
-#include "physics/collider.h"
-#include "render/sprite.h"
+#include "platform/core/registry.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // A tappable piece that makes two objects trade places, out of physics for the one second the swap
 // lasts; it turns yellow as it goes and swaps only once.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

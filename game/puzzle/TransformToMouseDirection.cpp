@@ -1,9 +1,9 @@
-#include "puzzle/TransformToMouseDirection.h"
+#include "game/puzzle/TransformToMouseDirection.h"
 
-#include "input/input.h"
-#include "physics/liquid.h"
-#include "render/camera.h"
-#include "render/render.h"
+#include "platform/input/input.h"
+#include "platform/physics/liquid.h"
+#include "platform/render/camera.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>

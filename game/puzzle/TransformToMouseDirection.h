@@ -1,7 +1,7 @@
 #pragma once
 // The liquid nozzle: turns towards the touch and pours while the pointer is held, faster the farther
 // the touch.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::physics {
 class LiquidSpawner;

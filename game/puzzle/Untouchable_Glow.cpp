@@ -1,9 +1,9 @@
-#include "puzzle/Untouchable_Glow.h"
+#include "game/puzzle/Untouchable_Glow.h"
 
-#include "puzzle/Boran_Pin.h"
+#include "game/puzzle/Boran_Pin.h"
 
-#include "core/registry.h"
-#include "render/sprite.h"
+#include "platform/core/registry.h"
+#include "platform/render/sprite.h"
 
 namespace by::game {
 

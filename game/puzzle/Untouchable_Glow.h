@@ -1,7 +1,7 @@
 #pragma once
 // Boran's spike-proof state, shown on him: the sprite of this child of his shows exactly while he is
 // untouchable, so a player sees why the spikes no longer hurt.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Yelli in a puzzle: starts walking to her left the first time she lands on the ground, completes the
 // puzzle (and advances the level) when she meets Boran, fails on a lethal object or the liquid.
-#include "audio/audio.h"
-#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 
 namespace by::anim {
 class AnimationController;

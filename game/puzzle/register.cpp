@@ -1,16 +1,16 @@
-#include "puzzle/register.h"
+#include "game/puzzle/register.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/IdleManager.h"
-#include "puzzle/Panel_Opener.h"
-#include "puzzle/Pin_Controller.h"
-#include "puzzle/Pin_Level_Manager.h"
-#include "puzzle/Pull_Controller.h"
-#include "puzzle/Puzzle_Hint.h"
-#include "puzzle/Yelli_Pin.h"
-#include "puzzle/register_pieces.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/IdleManager.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/puzzle/Pin_Controller.h"
+#include "game/puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Pull_Controller.h"
+#include "game/puzzle/Puzzle_Hint.h"
+#include "game/puzzle/Yelli_Pin.h"
+#include "game/puzzle/register_pieces.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

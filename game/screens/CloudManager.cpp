@@ -1,7 +1,7 @@
-#include "screens/CloudManager.h"
+#include "game/screens/CloudManager.h"
 
-#include "anim/animation_controller.h"
-#include "core/registry.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cloud transition that covers a screen switch. The caller activates the cloud panel, then runs
 // ActivateCloud on its own component.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::anim {
 class AnimationController;

@@ -1,7 +1,7 @@
-#include "screens/GameScreens.h"
+#include "game/screens/GameScreens.h"
 
-#include "store/store.h"
-#include "ui/ui.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 
 namespace by::game {
 

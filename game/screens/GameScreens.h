@@ -1,7 +1,7 @@
 #pragma once
 // What the screens, chapters, pieces and adverts ask of the game scene's screen switch: the scene's shared
 // objects and the switches. The switch itself (Orv_GameHandler) sits above them all and fills this in.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::sdk {
 class ShowHide;

@@ -1,8 +1,8 @@
-#include "screens/PanelVideoHandler.h"
+#include "game/screens/PanelVideoHandler.h"
 
-#include "core/registry.h"
-#include "render/render.h"
-#include "video/video_player.h"
+#include "platform/core/registry.h"
+#include "platform/render/render.h"
+#include "platform/video/video_player.h"
 
 namespace by::game {
 namespace {

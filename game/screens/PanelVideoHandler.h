@@ -1,7 +1,7 @@
 #pragma once
 // The video of a result panel, played on the camera of the screen it belongs to and followed by a
 // looping video once it ends.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::video {
 class VideoPlayer;

@@ -1,6 +1,6 @@
-#include "screens/ad_units.h"
+#include "game/screens/ad_units.h"
 
-#include "screens/app_settings.h"
+#include "game/screens/app_settings.h"
 
 namespace by::game {
 

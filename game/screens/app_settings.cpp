@@ -1,7 +1,7 @@
-#include "screens/app_settings.h"
+#include "game/screens/app_settings.h"
 
-#include "core/log.h"
-#include "core/resources.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "settings/Camera_Settings.h"
+#include "game/settings/Camera_Settings.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

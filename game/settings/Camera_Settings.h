@@ -1,8 +1,8 @@
 #pragma once
 // Pins a camera's zoom: a fixed field of view for a perspective camera, a fixed orthographic size for an
 // orthographic one, put back every frame whatever changed it.
-#include "core/engine.h"
-#include "render/camera.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
 
 #include <cstdint>
 

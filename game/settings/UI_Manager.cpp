@@ -1,11 +1,11 @@
-#include "settings/UI_Manager.h"
+#include "game/settings/UI_Manager.h"
 
-#include "ads/GameFreeze.h"
+#include "game/ads/GameFreeze.h"
 
-#include "audio/audio.h"
-#include "core/log.h"
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

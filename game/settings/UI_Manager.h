@@ -2,8 +2,8 @@
 // A switch of the settings panel, sound or vibration by its `UI_Name`: its state is the stored text
 // "On" or "Off" ("Sound_State", "Vibration_State"; only the exact text "On" is on), shown by one of two
 // pictures; sound "On" is audible. The same component offers the freeze and resume controls.
-#include "audio/audio_source.h"
-#include "core/engine.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "settings/register_settings.h"
+#include "game/settings/register_settings.h"
 
-#include "settings/Camera_Settings.h"
-#include "settings/UI_Manager.h"
+#include "game/settings/Camera_Settings.h"
+#include "game/settings/UI_Manager.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

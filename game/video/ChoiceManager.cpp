@@ -1,17 +1,17 @@
-#include "video/ChoiceManager.h"
+#include "game/video/ChoiceManager.h"
 
-#include "screens/GameScreens.h"
-#include "video/Video_Generator.h"
-#include "video/vibration.h"
+#include "game/screens/GameScreens.h"
+#include "game/video/Video_Generator.h"
+#include "game/video/vibration.h"
 
-#include "anim/animation_controller.h"
-#include "core/log.h"
-#include "core/random.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "sdk/haptics.h"
-#include "store/store.h"
-#include "ui/ui.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/sdk/haptics.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 
 namespace by::game {
 namespace {

@@ -2,7 +2,7 @@
 // The answer panel of a stage: two pictured buttons in a random order, answer A always the right one.
 // A press tells the sequencer the answer; near the end of the answer's clip the pressed button shows
 // its result mark and the phone vibrates.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "video/Choices.h"
+#include "game/video/Choices.h"
 
-#include "video/Video_Generator.h"
+#include "game/video/Video_Generator.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Lets an authored button answer the stage by name: "Correct" or "Wrong".
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

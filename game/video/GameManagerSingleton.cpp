@@ -1,7 +1,7 @@
-#include "video/GameManagerSingleton.h"
+#include "game/video/GameManagerSingleton.h"
 
-#include "core/registry.h"
-#include "store/store.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

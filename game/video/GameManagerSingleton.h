@@ -1,7 +1,7 @@
 #pragma once
 // The in-memory state of a running game that outlives scene loads: the stage counter of the running
 // video chapter and the three outcome flags the outcome flow polls every frame.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::game {
 

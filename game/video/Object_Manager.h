@@ -2,7 +2,7 @@
 // The outcome flow of a video chapter: it turns the sequencer's outcome flags and the stage counter
 // into the fade, the fail panel and the complete panel, and carries out what the player picks there
 // (revive, retry the chapter, go on to the level menu and the next chapter).
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

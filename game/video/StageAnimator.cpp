@@ -1,9 +1,9 @@
-#include "video/StageAnimator.h"
+#include "game/video/StageAnimator.h"
 
-#include "video/GameManagerSingleton.h"
+#include "game/video/GameManagerSingleton.h"
 
-#include "anim/animation_controller.h"
-#include "core/registry.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

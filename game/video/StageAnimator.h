@@ -1,7 +1,7 @@
 #pragma once
 // One of the three stage indicators above the video: it shows its stage as current or done and, once
 // it has shown its success, moves the shared stage counter on to the next stage.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 

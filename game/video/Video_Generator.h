@@ -2,7 +2,7 @@
 // The video stage sequencer: in every physics step it decides from its state which clip of the running
 // stage must play, gives each clip a fresh player object, and moves on at fixed points before a clip's
 // end (intro to loop, the answer's result, the next stage, the chapter's end).
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "video/register.h"
+#include "game/video/register.h"
 
-#include "video/ChoiceManager.h"
-#include "video/Choices.h"
-#include "video/StageAnimator.h"
-#include "video/Video_Generator.h"
+#include "game/video/ChoiceManager.h"
+#include "game/video/Choices.h"
+#include "game/video/StageAnimator.h"
+#include "game/video/Video_Generator.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
 namespace by::game {
 

@@ -1,7 +1,7 @@
-#include "video/stage_ads.h"
+#include "game/video/stage_ads.h"
 
-#include "screens/ad_units.h"
-#include "sdk/ads.h"
+#include "game/screens/ad_units.h"
+#include "platform/sdk/ads.h"
 
 namespace by::game::stage_ads {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Haptic feedback plays only while the vibration switch reads exactly "On".
-#include "store/store.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 

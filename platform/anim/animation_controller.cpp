@@ -1,10 +1,10 @@
-#include "animation_controller.h"
+#include "platform/anim/animation_controller.h"
 
-#include "anim/visual.h"
-#include "core/log.h"
-#include "core/registry.h"
-#include "core/scene_file.h"
-#include "core/trace.h"
+#include "platform/anim/visual.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/trace.h"
 
 #include <cmath>
 

@@ -19,8 +19,8 @@
 // Enabling: disabling the component freezes it where it is (pose, time, triggers); enabling it again
 // continues. Deactivating the object ends the state: when the object becomes active again the controller
 // starts over in its default state with no trigger set.
-#include "anim/controller_file.h"
-#include "core/engine.h"
+#include "platform/anim/controller_file.h"
+#include "platform/core/engine.h"
 
 #include <limits>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "controller_file.h"
+#include "platform/anim/controller_file.h"
 
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/scene_file.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
 
 #include <algorithm>
 #include <fstream>

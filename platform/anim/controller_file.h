@@ -10,8 +10,8 @@
 //     "transitions": [ { "from": "Idle", "trigger": "Activate", "to": "Cloud" },
 //                      { "from": "Cloud", "to": "Idle", "exit_time": 1 },
 //                      { "from": "*", "trigger": "Reset", "to": "Idle" } ] }
-#include "core/math.h"
-#include "core/registry.h"
+#include "platform/core/registry.h"
+#include "platform/core/value_types.h"
 
 #include <array>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "anim/visual.h"
-#include "ui/image.h"
+#include "platform/anim/visual.h"
+#include "platform/ui/image.h"
 
 namespace by::anim {
 

@@ -1,5 +1,5 @@
-#include "anim/visual.h"
-#include "render/sprite.h"
+#include "platform/anim/visual.h"
+#include "platform/render/sprite.h"
 
 namespace by::anim {
 

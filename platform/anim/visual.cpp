@@ -1,4 +1,4 @@
-#include "visual.h"
+#include "platform/anim/visual.h"
 
 namespace by::anim {
 namespace {

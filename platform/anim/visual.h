@@ -2,8 +2,8 @@
 // How animation reaches what draws an object (its colour and its picture) without depending on the
 // drawing modules: each drawing component type registers a binding, and the first registered type found
 // on an object is the one animated.
-#include "core/component.h"
-#include "core/math.h"
+#include "platform/core/component.h"
+#include "platform/core/value_types.h"
 
 #include <functional>
 #include <memory>

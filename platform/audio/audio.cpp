@@ -1,10 +1,10 @@
-#include "audio.h"
+#include "platform/audio/audio.h"
 
-#include "clip_file.h"
+#include "platform/audio/clip_file.h"
 
-#include "core/log.h"
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

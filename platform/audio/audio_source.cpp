@@ -1,8 +1,8 @@
-#include "audio_source.h"
+#include "platform/audio/audio_source.h"
 
-#include "core/engine.h"
-#include "core/log.h"
-#include "core/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
 
 namespace by {
 

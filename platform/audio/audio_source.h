@@ -1,9 +1,9 @@
 #pragma once
 // The audio source component, and how scene files name sound clips: by resource path.
-#include "audio.h"
+#include "platform/audio/audio.h"
 
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "clip_file.h"
+#include "platform/audio/clip_file.h"
 
 #include <algorithm>
 #include <array>

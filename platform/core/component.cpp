@@ -1,7 +1,7 @@
-#include "component.h"
+#include "platform/core/component.h"
 
-#include "engine.h"
-#include "registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace by {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Components: behaviour attached to a scene object, called by the engine at fixed moments of a frame.
-#include "handle.h"
-#include "math.h"
-#include "object.h"
-#include "routine.h"
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/value_types.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>

@@ -1,10 +1,10 @@
-#include "engine.h"
+#include "platform/core/engine.h"
 
-#include "log.h"
-#include "registry.h"
-#include "resources.h"
-#include "scene_file.h"
-#include "trace.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/trace.h"
 
 #include <algorithm>
 #include <cmath>

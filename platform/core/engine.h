@@ -1,11 +1,11 @@
 #pragma once
 // The engine: scenes, the frame loop and everything scheduled on it (starts, physics steps, routines,
 // delayed calls, destruction). One engine runs per process; game code reaches it through engine().
-#include "component.h"
-#include "object.h"
-#include "routine.h"
-#include "template_ref.h"
-#include "time.h"
+#include "platform/core/component.h"
+#include "platform/core/frame_time.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/template_ref.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "handle.h"
+#include "platform/core/handle.h"
 
 namespace by {
 namespace {

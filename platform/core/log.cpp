@@ -1,6 +1,6 @@
-#include "log.h"
+#include "platform/core/log.h"
 
-#include "trace.h"
+#include "platform/core/trace.h"
 
 #include <cstdio>
 #include <string>

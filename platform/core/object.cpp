@@ -1,8 +1,8 @@
-#include "object.h"
+#include "platform/core/object.h"
 
-#include "component.h"
-#include "engine.h"
-#include "trace.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/trace.h"
 
 #include <algorithm>
 #include <cmath>

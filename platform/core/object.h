@@ -1,7 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, an own active flag, a place in the tree and a 2D transform.
-#include "handle.h"
-#include "math.h"
+#include "platform/core/handle.h"
+#include "platform/core/value_types.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "registry.h"
+#include "platform/core/registry.h"
 
-#include "log.h"
-#include "resources.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 #include <cmath>
 #include <limits>

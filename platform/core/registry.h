@@ -1,9 +1,9 @@
 #pragma once
 // The component registry: every component type that scene files, buttons, animation events or delayed
 // calls may name registers its type name, its fields and its operations here, in one place.
-#include "component.h"
-#include "math.h"
-#include "template_ref.h"
+#include "platform/core/component.h"
+#include "platform/core/template_ref.h"
+#include "platform/core/value_types.h"
 
 #include <array>
 #include <cstdint>

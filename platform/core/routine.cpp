@@ -1,7 +1,7 @@
-#include "routine.h"
+#include "platform/core/routine.h"
 
-#include "engine.h"
-#include "log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace by {
 

@@ -1,8 +1,8 @@
-#include "scene_file.h"
+#include "platform/core/scene_file.h"
 
-#include "component.h"
-#include "registry.h"
-#include "resources.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
 
 #include <fstream>
 #include <map>

@@ -7,7 +7,7 @@
 //               "position": [x, y, z], "rotation": degrees, "scale": [x, y, z] or s,
 //               "components": [ { "type": "Button", "enabled": true, FIELD: VALUE, ... } ],
 //               "children": [ OBJECT, ... ] }
-#include "object.h"
+#include "platform/core/object.h"
 
 #include <filesystem>
 #include <memory>

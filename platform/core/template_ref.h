@@ -1,7 +1,7 @@
 #pragma once
 // A reference to a template, apart from the registry so that spawning needs no scene-file machinery.
-#include "handle.h"
-#include "object.h"
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
 
 #include <string>
 

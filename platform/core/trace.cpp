@@ -1,4 +1,4 @@
-#include "trace.h"
+#include "platform/core/trace.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "state.h"
+#include "platform/input/state.h"
 
 #include <algorithm>
 

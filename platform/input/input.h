@@ -12,8 +12,8 @@
 // frame, up in the next). A press caught by any other UI element goes nowhere. Otherwise the cameras are
 // tried from the topmost down: the topmost pressable object under the pointer through the first camera
 // that has one gets on_press() on each of its live components at once.
-#include "core/engine.h"
-#include "render/camera.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "state.h"
+#include "platform/input/state.h"
 
-#include "core/engine.h"
-#include "render/render.h"
-#include "ui/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #pragma once
 // Input state shared by the latch and the press delivery.
-#include "input.h"
+#include "platform/input/input.h"
 
 #include <set>
 

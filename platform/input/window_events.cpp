@@ -1,8 +1,8 @@
-#include "window_events.h"
+#include "platform/input/window_events.h"
 
-#include "input.h"
+#include "platform/input/input.h"
 
-#include "render/renderer.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <algorithm>

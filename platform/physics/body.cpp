@@ -1,8 +1,8 @@
-#include "body.h"
+#include "platform/physics/body.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "world_impl.h"
+#include "platform/physics/world_impl.h"
 
 namespace by::physics {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Body: makes its object a physics body. Colliders on the object and on its children (down to the next
 // body) are its shapes; an object with colliders and no body is static.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace by::physics {
 

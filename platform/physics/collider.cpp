@@ -1,8 +1,8 @@
-#include "collider.h"
+#include "platform/physics/collider.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "world.h"
+#include "platform/physics/world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Colliders: the shapes of a body (or of a static object). Several may sit on one object and on its
 // children; each has an offset in its object's frame and scales with the object.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // Contacts: Box2D's touching fixtures become touching collider pairs, and pairs become hooks.
-#include "world_impl.h"
+#include "platform/physics/world_impl.h"
 
 #include <algorithm>
 

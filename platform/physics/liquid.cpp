@@ -1,13 +1,13 @@
-#include "liquid.h"
+#include "platform/physics/liquid.h"
 
-#include "body.h"
-#include "collider.h"
-#include "liquid_draw.h"
-#include "world.h"
-#include "world_impl.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/liquid_draw.h"
+#include "platform/physics/world.h"
+#include "platform/physics/world_impl.h"
 
-#include "core/engine.h"
-#include "core/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The liquid: a spawner emits dynamic circle particles along its object's up axis; each particle is a
 // scene object tagged "Metaball_liquid" with a LiquidParticle. The particles of one spawner are drawn as
 // one merged surface in the spawner's colour.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <cstdint>
 #include <vector>

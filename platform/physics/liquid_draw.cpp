@@ -1,11 +1,11 @@
 // The liquid's look: each spawner's particles summed into one smooth field and cut at a level, so that
 // nearby particles merge into one surface. The field is built at a resolution set by the particles' size on
 // screen and drawn scaled up: a few cells across a particle's blob keeps the edge smooth and the cost low.
-#include "liquid_draw.h"
+#include "platform/physics/liquid_draw.h"
 
-#include "liquid.h"
+#include "platform/physics/liquid.h"
 
-#include "render/sprite.h"
+#include "platform/render/sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing the liquid over a camera's view, as a camera overlay.
-#include "render/camera.h"
-#include "render/painter.h"
+#include "platform/render/camera.h"
+#include "platform/render/painter.h"
 
 namespace by::physics {
 

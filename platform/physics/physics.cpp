@@ -1,10 +1,10 @@
-#include "physics.h"
+#include "platform/physics/physics.h"
 
-#include "liquid_draw.h"
+#include "platform/physics/liquid_draw.h"
 
-#include "core/registry.h"
-#include "input/input.h"
-#include "render/render.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
 
 #include <memory>
 

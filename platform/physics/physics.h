@@ -3,11 +3,11 @@
 //
 // install() adds the world to the engine as a frame system (before input, so presses see this frame's
 // shapes), makes presses in the world go to colliders, and draws the liquid on every camera.
-#include "body.h"
-#include "collider.h"
-#include "liquid.h"
-#include "settings.h"
-#include "world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/liquid.h"
+#include "platform/physics/settings.h"
+#include "platform/physics/world.h"
 
 namespace by::physics {
 

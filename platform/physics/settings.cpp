@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "platform/physics/settings.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "world.h"
+#include "platform/physics/world.h"
 
 namespace by::physics {
 

@@ -1,8 +1,8 @@
 #pragma once
 // PhysicsSettings: a scene's choice of gravity, solver iterations and sleeping, applied to the world
 // while the component is live (the world's defaults come back when it goes).
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace by::physics {
 

@@ -1,7 +1,7 @@
 // Colliders into Box2D fixtures: each shape is carried from its object's frame into its body's.
-#include "shapes.h"
+#include "platform/physics/shapes.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Colliders into Box2D shapes in their body's frame.
-#include "world_impl.h"
+#include "platform/physics/world_impl.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "world.h"
+#include "platform/physics/world.h"
 
-#include "shapes.h"
-#include "world_impl.h"
+#include "platform/physics/shapes.h"
+#include "platform/physics/world_impl.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // the order they happened, then collision continue for every pair already touching, in the order their
 // colliders entered the world.
 // Changes made inside these hooks take effect once every hook of the step has run.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <cstdint>
 #include <memory>

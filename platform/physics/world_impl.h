@@ -1,9 +1,9 @@
 #pragma once
 // Inside the world: the Box2D side. Only the physics module's sources include this.
-#include "body.h"
-#include "collider.h"
-#include "liquid.h"
-#include "world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/liquid.h"
+#include "platform/physics/world.h"
 
 #include <box2d/box2d.h>
 

@@ -1,8 +1,8 @@
-#include "camera.h"
+#include "platform/render/camera.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "render.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>

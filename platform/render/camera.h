@@ -6,10 +6,10 @@
 // The scene's depth is the plane z = 0. A perspective camera is drawn as the orthographic view of its
 // field of view at that plane: half the visible height is |z| × tan(field_of_view / 2), z being the
 // camera's own (10 units away when the camera sits on the plane). Camera rotation is not applied.
-#include "geometry.h"
+#include "platform/render/geometry.h"
 
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "fonts.h"
+#include "platform/render/fonts.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <SDL_ttf.h>
 #include <cstdlib>

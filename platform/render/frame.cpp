@@ -1,9 +1,9 @@
-#include "render.h"
+#include "platform/render/render.h"
 
-#include "pictures.h"
+#include "platform/render/pictures.h"
 
-#include "core/engine.h"
-#include "core/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "platform/render/geometry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Plane geometry shared by drawing and hit-testing: sizes in pixels, rectangles in a local frame and the
 // affine maps that carry a local frame (y up) onto a target (pixels, y down).
-#include "core/math.h"
+#include "platform/core/value_types.h"
 
 namespace by::render {
 

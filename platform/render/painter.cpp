@@ -1,7 +1,7 @@
-#include "painter.h"
+#include "platform/render/painter.h"
 
-#include "fonts.h"
-#include "pictures.h"
+#include "platform/render/fonts.h"
+#include "platform/render/pictures.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,9 +1,9 @@
 #pragma once
 // A Painter draws into one SDL_Renderer, a window's or a software one over a surface, so every backend
 // shares one drawing path. It keeps the textures it uploaded (pictures, text runs, pixel buffers).
-#include "geometry.h"
+#include "platform/render/geometry.h"
 
-#include "core/math.h"
+#include "platform/core/value_types.h"
 
 #include <cstdint>
 #include <map>

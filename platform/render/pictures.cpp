@@ -1,7 +1,7 @@
-#include "pictures.h"
+#include "platform/render/pictures.h"
 
-#include "core/log.h"
-#include "core/resources.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -5,10 +5,10 @@
 // `clear` is set, draws the sprites of its layers (by `order`, then farther z first, then tree order),
 // then its overlays, then the sprites marked `over_overlays`; after every camera the screen layers (the
 // user interface) draw on top.
-#include "camera.h"
-#include "geometry.h"
-#include "painter.h"
-#include "sprite.h"
+#include "platform/render/camera.h"
+#include "platform/render/geometry.h"
+#include "platform/render/painter.h"
+#include "platform/render/sprite.h"
 
 #include <functional>
 #include <vector>

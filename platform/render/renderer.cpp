@@ -1,8 +1,8 @@
-#include "renderer.h"
+#include "platform/render/renderer.h"
 
-#include "render.h"
+#include "platform/render/render.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

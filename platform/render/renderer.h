@@ -8,10 +8,10 @@
 //
 // Shots and screen captures always draw afresh with the software renderer, so they never depend on a
 // display and show the state at the moment they are asked for.
-#include "geometry.h"
-#include "painter.h"
+#include "platform/render/geometry.h"
+#include "platform/render/painter.h"
 
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <filesystem>
 #include <memory>

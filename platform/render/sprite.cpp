@@ -1,8 +1,8 @@
-#include "sprite.h"
+#include "platform/render/sprite.h"
 
-#include "core/registry.h"
+#include "platform/core/registry.h"
 
-#include "pictures.h"
+#include "platform/render/pictures.h"
 
 #include <algorithm>
 

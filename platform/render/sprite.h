@@ -1,9 +1,9 @@
 #pragma once
 // Sprites: a picture drawn in the world at its object's transform.
-#include "geometry.h"
+#include "platform/render/geometry.h"
 
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "ad_overlay.h"
+#include "platform/runtime/ad_overlay.h"
 
-#include "input/input.h"
-#include "input/window_events.h"
-#include "render/render.h"
-#include "render/renderer.h"
+#include "platform/input/input.h"
+#include "platform/input/window_events.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <cmath>

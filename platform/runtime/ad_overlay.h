@@ -2,9 +2,9 @@
 // The simulated ad SDK's full-screen advert as the player meets it: drawn over the whole game (window
 // and shots) with a countdown and a close control, taking every tap while it is up. The game's own input
 // is refused meanwhile, as on a device where the advert takes the screen.
-#include "core/engine.h"
-#include "render/geometry.h"
-#include "sdk/ads.h"
+#include "platform/core/engine.h"
+#include "platform/render/geometry.h"
+#include "platform/sdk/ads.h"
 
 namespace by::render {
 class Renderer;

@@ -1,10 +1,10 @@
-#include "content_watch.h"
+#include "platform/runtime/content_watch.h"
 
-#include "anim/controller_file.h"
-#include "core/log.h"
-#include "core/scene_file.h"
-#include "render/painter.h"
-#include "render/render.h"
+#include "platform/anim/controller_file.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/render/painter.h"
+#include "platform/render/render.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,12 +1,12 @@
-#include "debug_view.h"
+#include "platform/runtime/debug_view.h"
 
-#include "input/input.h"
-#include "physics/body.h"
-#include "physics/collider.h"
-#include "physics/liquid.h"
-#include "render/camera.h"
-#include "render/painter.h"
-#include "render/render.h"
+#include "platform/input/input.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/liquid.h"
+#include "platform/render/camera.h"
+#include "platform/render/painter.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>

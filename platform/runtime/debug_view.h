@@ -3,7 +3,7 @@
 // (solid green, trigger yellow, sensor cyan: a collider that touches nothing and only takes presses),
 // each body's centre white when awake and blue when asleep, the liquid's particles as dots, and the
 // frame time. Drawn in the window and in headless shots.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <chrono>
 

@@ -1,9 +1,9 @@
-#include "frame_systems.h"
+#include "platform/runtime/frame_systems.h"
 
-#include "ad_overlay.h"
-#include "physics/physics.h"
-#include "save_notice.h"
-#include "render/renderer.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/runtime/ad_overlay.h"
+#include "platform/runtime/save_notice.h"
 
 namespace by::runtime {
 

@@ -10,9 +10,9 @@
 //   5. tweens, after the controllers, so that a tween game code started explicitly wins over a
 //      controller on the same property;
 //   6. drawing, when there is a renderer.
-#include "anim/animation_controller.h"
-#include "input/input.h"
-#include "tween/tween.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/input/input.h"
+#include "platform/tween/tween.h"
 
 #include <memory>
 #include <optional>

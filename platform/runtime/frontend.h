@@ -1,7 +1,7 @@
 #pragma once
 // What the scenario player and the main loop need of the modules that face the player: input, drawing,
 // the window and the ad network. Each answer that cannot apply gives the reason for a `skip` event.
-#include "core/object.h"
+#include "platform/core/object.h"
 
 #include <filesystem>
 #include <optional>

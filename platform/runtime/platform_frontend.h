@@ -1,7 +1,7 @@
 #pragma once
 // The frontend of a real run: the renderer (window, or none when headless) and the input system.
-#include "frontend.h"
-#include "options.h"
+#include "platform/runtime/frontend.h"
+#include "platform/runtime/options.h"
 
 #include <memory>
 

@@ -1,22 +1,22 @@
-#include "runner.h"
+#include "platform/runtime/runner.h"
 
-#include "platform_frontend.h"
+#include "platform/runtime/platform_frontend.h"
 
-#include "ad_overlay.h"
-#include "content_watch.h"
-#include "debug_view.h"
-#include "scenario.h"
-#include "trace_file.h"
+#include "platform/runtime/ad_overlay.h"
+#include "platform/runtime/content_watch.h"
+#include "platform/runtime/debug_view.h"
+#include "platform/runtime/scenario.h"
+#include "platform/runtime/trace_file.h"
 
-#include "anim/controller_file.h"
-#include "core/engine.h"
-#include "core/log.h"
-#include "core/random.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/scene_file.h"
-#include "core/trace.h"
-#include "store/store.h"
+#include "platform/anim/controller_file.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/trace.h"
+#include "platform/store/store.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 // The game's entry point: command line, start-up checks, the headless or windowed main loop, and the
 // scenario player.
-#include "frontend.h"
-#include "options.h"
+#include "platform/runtime/frontend.h"
+#include "platform/runtime/options.h"
 
 #include <functional>
 #include <memory>

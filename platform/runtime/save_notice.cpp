@@ -1,8 +1,8 @@
-#include "save_notice.h"
+#include "platform/runtime/save_notice.h"
 
-#include "render/render.h"
-#include "render/renderer.h"
-#include "store/store.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one word the player gets when progress stops reaching the disk: a strip across the top of the
 // screen for a few seconds, the first time it happens in a run.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 namespace by::runtime {
 

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "platform/runtime/scenario.h"
 
 #include <charconv>
 #include <cmath>

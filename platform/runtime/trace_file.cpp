@@ -1,6 +1,6 @@
-#include "trace_file.h"
+#include "platform/runtime/trace_file.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 #include <cerrno>
 #include <cstring>

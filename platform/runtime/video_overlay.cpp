@@ -1,7 +1,7 @@
-#include "video_overlay.h"
+#include "platform/runtime/video_overlay.h"
 
-#include "render/render.h"
-#include "video/video_player.h"
+#include "platform/render/render.h"
+#include "platform/video/video_player.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sdk/ad_network.h"
+#include "platform/sdk/ad_network.h"
 
 namespace by::sdk::ad_network {
 namespace {

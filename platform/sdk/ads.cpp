@@ -1,7 +1,7 @@
-#include "sdk/ads.h"
+#include "platform/sdk/ads.h"
 
-#include "core/log.h"
-#include "core/trace.h"
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
 
 #include <vector>
 

@@ -9,8 +9,8 @@
 // the call; showing a ready unit puts it on screen at once (`show`, `displayed`); showing one that is not
 // ready fails on the next frame (`display_failed`). A full-screen advert on screen closes by itself after
 // the advert time (a rewarded one grants its reward first), or when the player or a scenario closes it.
-#include "core/engine.h"
-#include "core/math.h"
+#include "platform/core/engine.h"
+#include "platform/core/value_types.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
-#include "attribution.h"
+#include "platform/sdk/attribution.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 namespace by::sdk::attribution {
 

@@ -1,6 +1,6 @@
-#include "haptics.h"
+#include "platform/sdk/haptics.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 namespace by::sdk::haptics {
 namespace {

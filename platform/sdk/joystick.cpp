@@ -1,11 +1,11 @@
-#include "joystick.h"
+#include "platform/sdk/joystick.h"
 
-#include "core/log.h"
-#include "core/registry.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
 
 #ifdef BY_SDK_INPUT
-#include "input/input.h"
-#include "render/render.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
 #endif
 
 #include <cmath>

@@ -12,7 +12,7 @@
 // finger reader that the runtime installs: the primary pointer's position while it is down, carried into
 // world units. The state is brought up to date once per frame: by the joystick's own every-frame hook or by
 // the first query of the frame, whichever comes first, so readers in the same frame see the same values.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <functional>
 #include <optional>

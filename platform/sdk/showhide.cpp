@@ -1,9 +1,9 @@
-#include "showhide.h"
+#include "platform/sdk/showhide.h"
 
-#include "anim/animation_controller.h"
-#include "anim/visual.h"
-#include "core/log.h"
-#include "core/registry.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/visual.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
 
 namespace by::sdk {
 

@@ -8,8 +8,8 @@
 // - fade: the alpha of the object's sprite or image rises from 0 to its own alpha, falls back to 0;
 // - none: shows and hides at once.
 // After a hide the element gets its own scale and alpha back, so it looks right however it is shown next.
-#include "core/engine.h"
-#include "tween/tween.h"
+#include "platform/core/engine.h"
+#include "platform/tween/tween.h"
 
 #include <string>
 

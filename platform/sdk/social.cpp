@@ -1,6 +1,6 @@
-#include "sdk/social.h"
+#include "platform/sdk/social.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 namespace by::sdk::social {
 namespace {

@@ -1,5 +1,5 @@
 // The `store` command: read and edit the progress store from the command line.
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <charconv>
 #include <ostream>

@@ -1,7 +1,7 @@
-#include "store/store.h"
+#include "platform/store/store.h"
 
-#include "core/log.h"
-#include "core/trace.h"
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
 
 #include <algorithm>
 #include <cctype>

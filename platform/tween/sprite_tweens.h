@@ -1,8 +1,8 @@
 #pragma once
 // Colour and fade tweens of sprites and UI images: the colour fields of the drawing components.
-#include "render/sprite.h"
-#include "tween/tween.h"
-#include "ui/image.h"
+#include "platform/render/sprite.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/image.h"
 
 namespace by::tween {
 

@@ -1,6 +1,6 @@
-#include "tween.h"
+#include "platform/tween/tween.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

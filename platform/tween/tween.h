@@ -20,7 +20,7 @@
 //   at step 7 of the same frame when started before it, else at step 7 of the next frame. Its callback
 //   therefore never runs on the caller's stack.
 // - Several tweens on the same property all run; the one created last writes last and wins.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <array>
 #include <cstdint>

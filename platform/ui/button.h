@@ -1,7 +1,7 @@
 #pragma once
 // Button: runs its bindings when clicked; tints the Image on its object by its state.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Canvas: the root of a UI tree. CanvasGroup: settings shared by everything below an element.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace by::ui {
 

@@ -1,8 +1,8 @@
-#include "ui.h"
+#include "platform/ui/ui.h"
 
-#include "core/registry.h"
-#include "core/trace.h"
-#include "render/render.h"
+#include "platform/core/registry.h"
+#include "platform/core/trace.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Image: a picture (or a plain colour) over its element's rectangle, optionally filled in part.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "ui.h"
+#include "platform/ui/ui.h"
 
-#include "core/engine.h"
-#include "core/log.h"
-#include "core/registry.h"
-#include "render/pictures.h"
-#include "render/render.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/render/pictures.h"
+#include "platform/render/render.h"
 
 #include <algorithm>
 #include <cmath>

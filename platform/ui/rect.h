@@ -1,7 +1,7 @@
 #pragma once
 // UIRect: where an element sits in its parent's rectangle, in reference pixels.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 namespace by::ui {
 

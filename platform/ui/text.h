@@ -1,7 +1,7 @@
 #pragma once
 // Text: a caption in DejaVu Sans inside its element's rectangle.
-#include "core/component.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
 
 #include <string>
 

@@ -14,14 +14,14 @@
 // the press; the button clicks when the pointer goes up over it again, provided it is interactable then
 // (it, its object and every CanvasGroup above it). A press that lands on a non-interactable button, or on
 // an element that is no button, goes nowhere: nothing in the world under it gets it.
-#include "button.h"
-#include "canvas.h"
-#include "image.h"
-#include "rect.h"
-#include "text.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/text.h"
 
-#include "render/geometry.h"
-#include "render/painter.h"
+#include "platform/render/geometry.h"
+#include "platform/render/painter.h"
 
 #include <functional>
 #include <optional>

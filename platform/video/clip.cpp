@@ -1,9 +1,9 @@
-#include "clip_facts.h"
-#include "decoder.h"
-#include "video.h"
+#include "platform/video/clip_facts.h"
+#include "platform/video/decoder.h"
+#include "platform/video/video.h"
 
-#include "core/log.h"
-#include "core/resources.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

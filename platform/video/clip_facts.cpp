@@ -1,4 +1,4 @@
-#include "clip_facts.h"
+#include "platform/video/clip_facts.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What probing a clip found, kept beside it by the content build ("<clip>.facts.json"), so that loading a
 // clip at start-up or at a clip's start opens no decoder on the main thread.
-#include "video.h"
+#include "platform/video/video.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "decoder.h"
+#include "platform/video/decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,9 +1,9 @@
 #pragma once
 // FFmpeg underneath the players: a reader that decodes a clip frame by frame on the calling thread,
 // and a decoder thread that keeps a small queue of frames ahead of a player.
-#include "video.h"
+#include "platform/video/video.h"
 
-#include "audio/audio.h"
+#include "platform/audio/audio.h"
 
 #include <condition_variable>
 #include <deque>

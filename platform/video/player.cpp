@@ -1,7 +1,7 @@
-#include "decoder.h"
-#include "video.h"
+#include "platform/video/decoder.h"
+#include "platform/video/video.h"
 
-#include "core/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "video_player.h"
+#include "platform/video/video_player.h"
 
-#include "core/engine.h"
-#include "core/registry.h"
-#include "core/trace.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/trace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 // The video player component, how scene files name video clips, and what drawing needs of players.
-#include "video.h"
+#include "platform/video/video.h"
 
-#include "core/component.h"
-#include "core/handle.h"
-#include "core/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/registry.h"
 
 #include <functional>
 #include <string>

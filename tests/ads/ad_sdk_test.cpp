@@ -1,8 +1,8 @@
 // The simulated ad SDK on its own: the unit cycle, its timing against frames, and the player's actions.
-#include "core/engine.h"
-#include "core/trace.h"
-#include "runtime/ad_overlay.h"
-#include "sdk/ads.h"
+#include "platform/core/engine.h"
+#include "platform/core/trace.h"
+#include "platform/runtime/ad_overlay.h"
+#include "platform/sdk/ads.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

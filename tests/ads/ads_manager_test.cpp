@@ -2,13 +2,13 @@
 // each advert acted on once, the reward paid once, and one manager for the whole run.
 #include "ads_test_util.h"
 
-#include "ads/AdsManager.h"
-#include "ads/GameFreeze.h"
-#include "flow/Orv_GameHandler.h"
-#include "settings/UI_Manager.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/GameFreeze.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/settings/UI_Manager.h"
 
-#include "audio/audio.h"
-#include "sdk/social.h"
+#include "platform/audio/audio.h"
+#include "platform/sdk/social.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ads_test_util.h"
 
-#include "sdk/ad_network.h"
-#include "sdk/social.h"
-#include "store/store.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/sdk/social.h"
+#include "platform/store/store.h"
 
 #include <atomic>
 #include <fstream>

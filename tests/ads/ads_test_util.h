@@ -3,7 +3,7 @@
 // that also runs the simulated ad SDK.
 #include "world.h"
 
-#include "sdk/ads.h"
+#include "platform/sdk/ads.h"
 
 #include <filesystem>
 #include <memory>

@@ -3,15 +3,15 @@
 // puzzle's interstitial leads on to its completion.
 #include "ads_test_util.h"
 
-#include "ads/AdsManager.h"
-#include "flow/Orv_GameHandler.h"
-#include "puzzle/Panel_Opener.h"
-#include "screens/app_settings.h"
-#include "video/ChoiceManager.h"
-#include "video/Video_Generator.h"
+#include "game/ads/AdsManager.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/screens/app_settings.h"
+#include "game/video/ChoiceManager.h"
+#include "game/video/Video_Generator.h"
 
-#include "store/store.h"
-#include "video/video_player.h"
+#include "platform/store/store.h"
+#include "platform/video/video_player.h"
 
 #include <gtest/gtest.h>
 #include <optional>

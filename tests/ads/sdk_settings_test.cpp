@@ -2,8 +2,8 @@
 // error line (its value never is) and leaves its unit never ready or its event untracked.
 #include "ads_test_util.h"
 
-#include "ads/AdsManager.h"
-#include "screens/app_settings.h"
+#include "game/ads/AdsManager.h"
+#include "game/screens/app_settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,14 +1,14 @@
 // The social SDK's start-up, the review hook and the screenshot key.
 #include "ads_test_util.h"
 
-#include "ads/screenshot.h"
-#include "flow/Orv_GameHandler.h"
-#include "settings/UI_Manager.h"
+#include "game/ads/screenshot.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/settings/UI_Manager.h"
 
-#include "input/input.h"
-#include "render/render.h"
-#include "sdk/ad_network.h"
-#include "sdk/social.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/sdk/social.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The settings panel's switches and the camera pin, in the game scene as a player opens and presses them.
 #include "ads_test_util.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "settings/Camera_Settings.h"
-#include "settings/UI_Manager.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/settings/Camera_Settings.h"
+#include "game/settings/UI_Manager.h"
 
-#include "audio/audio.h"
-#include "render/camera.h"
-#include "store/store.h"
+#include "platform/audio/audio.h"
+#include "platform/render/camera.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

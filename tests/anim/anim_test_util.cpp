@@ -1,9 +1,9 @@
 #include "anim_test_util.h"
 
-#include "anim/visual.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/anim/visual.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 namespace by::test {
 

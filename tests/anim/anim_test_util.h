@@ -1,7 +1,7 @@
 #pragma once
 // Components that animation controllers drive in the tests, and a world with the animation system.
-#include "anim/animation_controller.h"
-#include "core/registry.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/core/registry.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 // and a scene that refers to a broken controller does not load.
 #include "anim_test_util.h"
 
-#include "core/resources.h"
-#include "core/scene_file.h"
-#include "core/trace.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/trace.h"
 
 #include <filesystem>
 #include <fstream>

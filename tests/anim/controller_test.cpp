@@ -1,7 +1,7 @@
 // Animation controllers: poses from keys, events per pass, triggers and transitions, freezing, restarts.
 #include "anim_test_util.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 #include <gtest/gtest.h>
 

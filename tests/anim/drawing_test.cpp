@@ -1,9 +1,9 @@
 // Colour, alpha and picture keys reach the real drawing components: a sprite first, else a UI image.
 #include "anim_test_util.h"
 
-#include "core/trace.h"
-#include "render/sprite.h"
-#include "ui/image.h"
+#include "platform/core/trace.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 

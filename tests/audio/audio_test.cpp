@@ -1,12 +1,12 @@
 // Sources, one-shots and the global volume and pause, on the headless backend with the game's own
 // generated sounds, and once on a real (file-backed) device.
-#include "audio/audio.h"
-#include "audio/audio_source.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
 
-#include "core/engine.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Clip lengths come from the files themselves, and a damaged file is caught before anything plays it.
-#include "audio/audio.h"
-#include "audio/clip_file.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/clip_file.h"
 
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <gtest/gtest.h>
 

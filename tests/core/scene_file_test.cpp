@@ -1,8 +1,8 @@
 // Broken scene files: each kind of error stops the load with one message naming file, place and need.
 #include "test_components.h"
 
-#include "core/resources.h"
-#include "core/scene_file.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
 
 #include <filesystem>
 #include <fstream>

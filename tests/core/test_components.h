@@ -1,6 +1,6 @@
 #pragma once
 // Small components that record what the engine does to them.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <string>
 #include <vector>

@@ -2,13 +2,13 @@
 // scene.
 #include "world.h"
 
-#include "ads/GameFreeze.h"
-#include "flow/Orv_GameHandler.h"
+#include "game/ads/GameFreeze.h"
+#include "game/flow/Orv_GameHandler.h"
 
-#include "audio/audio.h"
-#include "input/input.h"
-#include "store/store.h"
-#include "ui/text.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "platform/ui/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The way into the game: splash, loading bar, the intro on the first run, then the game scene.
 #include "world.h"
 
-#include "flow/Loading_Manager.h"
-#include "flow/Orv_GameHandler.h"
+#include "game/flow/Loading_Manager.h"
+#include "game/flow/Orv_GameHandler.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The in-memory game state that survives scene loads.
 #include "world.h"
 
-#include "video/GameManagerSingleton.h"
+#include "game/video/GameManagerSingleton.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // creation, the game scene's start, the tick, and routines that outlive a later switch.
 #include "world.h"
 
-#include "ads/AdsManager.h"
-#include "flow/Orv_GameHandler.h"
-#include "maps/Orv_TrophyManager.h"
-#include "screens/app_settings.h"
+#include "game/ads/AdsManager.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/maps/Orv_TrophyManager.h"
+#include "game/screens/app_settings.h"
 
-#include "audio/audio.h"
-#include "input/input.h"
-#include "sdk/ads.h"
-#include "sdk/showhide.h"
-#include "store/store.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/sdk/ads.h"
+#include "platform/sdk/showhide.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

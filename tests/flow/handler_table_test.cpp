@@ -2,11 +2,11 @@
 // state, run from set-up states through the real game scene.
 #include "world.h"
 
-#include "audio/SoundManager.h"
-#include "flow/Orv_GameHandler.h"
-#include "maps/Orv_TrophyManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/maps/Orv_TrophyManager.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

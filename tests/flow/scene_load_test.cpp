@@ -1,7 +1,7 @@
 // Every scene of the game loads with its references in place, and the game scene opens on the main menu.
 #include "world.h"
 
-#include "core/scene_file.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

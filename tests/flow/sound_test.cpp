@@ -1,10 +1,10 @@
 // Named sounds: one scene object per playing member, looked up in the registry of clip records.
 #include "world.h"
 
-#include "audio/GameAssets.h"
-#include "audio/SoundManager.h"
+#include "game/audio/GameAssets.h"
+#include "game/audio/SoundManager.h"
 
-#include "audio/audio_source.h"
+#include "platform/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 

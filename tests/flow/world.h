@@ -1,7 +1,7 @@
 #pragma once
 // A game world for tests: the engine with the modules the game's scenes use, the real content (or a
 // fixture folder), a fresh store in a folder of its own, and the trace caught as JSON events.
-#include "core/engine.h"
+#include "platform/core/engine.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // states, keys in time order within the state's length, and samples that are numbers.
 #include "fuzz_support.h"
 
-#include "anim/controller_file.h"
-#include "core/scene_file.h"
+#include "platform/anim/controller_file.h"
+#include "platform/core/scene_file.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // line. A picture must have a size and a surface of that size, and an SVG must rasterise at other scales.
 #include "fuzz_support.h"
 
-#include "core/resources.h"
-#include "render/pictures.h"
+#include "platform/core/resources.h"
+#include "platform/render/pictures.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // the text it keeps for the trace, so a trace line always names what was run.
 #include "fuzz_support.h"
 
-#include "runtime/scenario.h"
+#include "platform/runtime/scenario.h"
 
 #include <cmath>
 

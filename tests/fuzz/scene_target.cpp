@@ -2,11 +2,11 @@
 // that dumps as the trace's `dump` shows it, and reading the same text again must give the same tree.
 #include "fuzz_support.h"
 
-#include "core/engine.h"
-#include "core/scene_file.h"
-#include "core/trace.h"
-#include "flow/register.h"
-#include "runtime/platform_frontend.h"
+#include "game/flow/register.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/trace.h"
+#include "platform/runtime/platform_frontend.h"
 
 namespace {
 using by::SceneObject;

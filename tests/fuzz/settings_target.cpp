@@ -3,9 +3,9 @@
 // and no crash; and no line ever shows the SDK key, which is a secret.
 #include "fuzz_support.h"
 
-#include "core/resources.h"
-#include "core/trace.h"
-#include "screens/app_settings.h"
+#include "game/screens/app_settings.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <cstdlib>
 #include <vector>

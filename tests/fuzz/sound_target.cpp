@@ -3,7 +3,7 @@
 // sane format and a length, and must decode.
 #include "fuzz_support.h"
 
-#include "audio/clip_file.h"
+#include "platform/audio/clip_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

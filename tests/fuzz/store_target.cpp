@@ -7,7 +7,7 @@
 // restart.
 #include "fuzz_support.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <algorithm>
 #include <map>

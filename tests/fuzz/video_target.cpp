@@ -3,8 +3,8 @@
 // a length and a first picture.
 #include "fuzz_support.h"
 
-#include "video/decoder.h"
-#include "video/video.h"
+#include "platform/video/decoder.h"
+#include "platform/video/video.h"
 
 #include <cmath>
 

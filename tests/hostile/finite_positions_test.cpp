@@ -2,7 +2,7 @@
 // stepping, and nothing non-finite comes back out of it.
 #include "physics_fixture.h"
 
-#include "render/camera.h"
+#include "platform/render/camera.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Input: what a frame latches from queued events, and where presses go.
-#include "input/input.h"
+#include "platform/input/input.h"
 
 #include "render/fixture.h"
 

@@ -2,13 +2,13 @@
 // after a solved puzzle, one claim at a time, leaving the map during a claim, and the lots' toggle.
 #include "maps_world.h"
 
-#include "maps/Orv_BuildingMapManager.h"
-#include "maps/Orv_MapCameraController.h"
-#include "video/Object_Manager.h"
+#include "game/maps/Orv_BuildingMapManager.h"
+#include "game/maps/Orv_MapCameraController.h"
+#include "game/video/Object_Manager.h"
 
-#include "render/sprite.h"
-#include "store/store.h"
-#include "ui/canvas.h"
+#include "platform/render/sprite.h"
+#include "platform/store/store.h"
+#include "platform/ui/canvas.h"
 
 #include <gtest/gtest.h>
 

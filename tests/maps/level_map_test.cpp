@@ -2,10 +2,10 @@
 // clamps, the flicks and the snap at the release, and the test key.
 #include "maps_world.h"
 
-#include "maps/Orv_LevelMapManager.h"
-#include "maps/Orv_LevelMenuManager.h"
+#include "game/maps/Orv_LevelMapManager.h"
+#include "game/maps/Orv_LevelMenuManager.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // within their limits, the view kept on the town map at both limits, and a view wider than the map.
 #include "maps_world.h"
 
-#include "maps/Orv_MapCameraController.h"
+#include "game/maps/Orv_MapCameraController.h"
 
-#include "input/input.h"
-#include "render/render.h"
-#include "store/store.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "maps_world.h"
 
-#include "anim/animation_controller.h"
-#include "input/input.h"
-#include "render/render.h"
-#include "sdk/joystick.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/sdk/joystick.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // Helpers for driving the collection screens of the real game scene as a player does.
 #include "world.h"
 
-#include "flow/Orv_GameHandler.h"
+#include "game/flow/Orv_GameHandler.h"
 
 #include <string>
 #include <vector>

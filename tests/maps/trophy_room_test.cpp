@@ -3,13 +3,13 @@
 // room's two looks.
 #include "maps_world.h"
 
-#include "maps/Orv_TrophyManager.h"
-#include "video/Object_Manager.h"
+#include "game/maps/Orv_TrophyManager.h"
+#include "game/video/Object_Manager.h"
 
-#include "render/sprite.h"
-#include "sdk/showhide.h"
-#include "store/store.h"
-#include "ui/canvas.h"
+#include "platform/render/sprite.h"
+#include "platform/sdk/showhide.h"
+#include "platform/store/store.h"
+#include "platform/ui/canvas.h"
 
 #include <gtest/gtest.h>
 

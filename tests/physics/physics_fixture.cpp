@@ -1,7 +1,7 @@
 #include "physics_fixture.h"
 
-#include "core/registry.h"
-#include "core/resources.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
 
 namespace by::test {
 

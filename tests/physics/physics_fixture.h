@@ -1,7 +1,7 @@
 #pragma once
 // A world for physics tests: the drawing fixture's engine with the physics module installed, content
 // from tests/fixtures/physics, and one physics step per frame.
-#include "physics/physics.h"
+#include "platform/physics/physics.h"
 #include "render/fixture.h"
 
 #include <functional>

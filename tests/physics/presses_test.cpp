@@ -1,7 +1,7 @@
 // Presses on colliders: through the camera, topmost first, and what a scenario's press is told.
 #include "physics_fixture.h"
 
-#include "input/input.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 

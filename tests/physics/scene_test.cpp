@@ -1,7 +1,7 @@
 // Bodies and colliders authored in scene files: fields, load errors, what a dump shows.
 #include "physics_fixture.h"
 
-#include "core/scene_file.h"
+#include "platform/core/scene_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The content check: every puzzle of the game and every fixture puzzle keeps the authoring rules, and
 // each broken rule is refused with a message naming the file and the object.
-#include "author/content_check.h"
+#include "game/author/content_check.h"
 
 #include "world.h"
 
-#include "core/resources.h"
+#include "platform/core/resources.h"
 
 #include <gtest/gtest.h>
 

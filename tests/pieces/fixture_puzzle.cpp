@@ -1,10 +1,10 @@
 #include "fixture_puzzle.h"
 
-#include "puzzle/Attempt.h"
-#include "puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Attempt.h"
+#include "game/puzzle/Pin_Level_Manager.h"
 
-#include "core/scene_file.h"
-#include "store/store.h"
+#include "platform/core/scene_file.h"
+#include "platform/store/store.h"
 
 #include <stdexcept>
 

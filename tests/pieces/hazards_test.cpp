@@ -2,16 +2,16 @@
 // the cannon and its missiles, the knife and the rope, buckets and the rock's zones.
 #include "fixture_puzzle.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Enemy.h"
-#include "puzzle/Missile.h"
-#include "puzzle/Object_Mover.h"
-#include "puzzle/RockHandler.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Enemy.h"
+#include "game/puzzle/Missile.h"
+#include "game/puzzle/Object_Mover.h"
+#include "game/puzzle/RockHandler.h"
 
-#include "anim/animation_controller.h"
-#include "physics/body.h"
-#include "physics/liquid.h"
-#include "store/store.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/physics/body.h"
+#include "platform/physics/liquid.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the finished board's splash and its one advance.
 #include "fixture_puzzle.h"
 
-#include "puzzle/MoverMaskController.h"
-#include "puzzle/PipeHandler.h"
-#include "puzzle/PipeManager.h"
+#include "game/puzzle/MoverMaskController.h"
+#include "game/puzzle/PipeHandler.h"
+#include "game/puzzle/PipeManager.h"
 
-#include "core/random.h"
-#include "store/store.h"
+#include "platform/core/random.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // order, the keys they write, the panel that keeps the screen, and the guards of a single attempt.
 #include "puzzle_world.h"
 
-#include "puzzle/Outcome.h"
+#include "game/puzzle/Outcome.h"
 
-#include "sdk/showhide.h"
+#include "platform/sdk/showhide.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

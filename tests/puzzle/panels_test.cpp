@@ -2,19 +2,19 @@
 // attempt, the controls that leave them, and what happens when references are missing.
 #include "puzzle_world.h"
 
-#include "maps/Orv_BuildingMapManager.h"
-#include "puzzle/Outcome.h"
-#include "puzzle/Panel_Opener.h"
-#include "puzzle/Pin_Level_Manager.h"
-#include "puzzle/Puzzle_Hint.h"
-#include "screens/PanelVideoHandler.h"
+#include "game/maps/Orv_BuildingMapManager.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Panel_Opener.h"
+#include "game/puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Puzzle_Hint.h"
+#include "game/screens/PanelVideoHandler.h"
 
-#include "input/input.h"
-#include "sdk/showhide.h"
-#include "store/store.h"
-#include "ui/canvas.h"
-#include "ui/text.h"
-#include "video/video_player.h"
+#include "platform/input/input.h"
+#include "platform/sdk/showhide.h"
+#include "platform/store/store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "platform/video/video_player.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // caption, the pins, and the characters' walk along their own axes.
 #include "world.h"
 
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Outcome.h"
-#include "puzzle/Pin_Controller.h"
-#include "puzzle/Pin_Level_Manager.h"
-#include "puzzle/Pull_Controller.h"
-#include "puzzle/Yelli_Pin.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Outcome.h"
+#include "game/puzzle/Pin_Controller.h"
+#include "game/puzzle/Pin_Level_Manager.h"
+#include "game/puzzle/Pull_Controller.h"
+#include "game/puzzle/Yelli_Pin.h"
 
-#include "store/store.h"
-#include "ui/text.h"
+#include "platform/store/store.h"
+#include "platform/ui/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "puzzle_world.h"
 
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <stdexcept>
 

@@ -2,9 +2,9 @@
 // The real game scene opened on a puzzle chapter, with its pieces at hand.
 #include "world.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "puzzle/Boran_Pin.h"
-#include "puzzle/Yelli_Pin.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/puzzle/Boran_Pin.h"
+#include "game/puzzle/Yelli_Pin.h"
 
 #include <string>
 

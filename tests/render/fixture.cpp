@@ -1,11 +1,11 @@
 #include "fixture.h"
 
-#include "core/log.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/trace.h"
-#include "render/pictures.h"
-#include "render/renderer.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
+#include "platform/render/pictures.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>

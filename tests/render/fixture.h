@@ -1,9 +1,9 @@
 #pragma once
 // A world for drawing and input tests: an engine with the render and UI types registered, content from
 // tests/fixtures/render, and a capture of error lines.
-#include "core/engine.h"
-#include "render/render.h"
-#include "ui/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 #include "fixture.h"
 #include "golden.h"
 
-#include "core/resources.h"
-#include "render/painter.h"
-#include "render/pictures.h"
-#include "render/renderer.h"
+#include "platform/core/resources.h"
+#include "platform/render/painter.h"
+#include "platform/render/pictures.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Opens the window backend on a scene, as the game does, for the outside window check:
 //   render_window_demo --scene NAME [--size WxH] [--frames N]
 // Content comes from $BORANYELLI_CONTENT. Runs until the window closes or N frames have passed.
-#include "core/engine.h"
-#include "core/log.h"
-#include "input/input.h"
-#include "render/render.h"
-#include "render/renderer.h"
-#include "ui/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The window backend under a display (ctest runs it under xvfb-run): its window, and window events
 // reaching input in screen pixels through the letterbox.
-#include "input/input.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "render/fixture.h"
-#include "render/renderer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

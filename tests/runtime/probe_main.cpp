@@ -1,10 +1,10 @@
 // The game's runner with one extra component that logs a random draw at start (so tests see the seed)
 // and logs the clicks of the buttons bound to it.
-#include "core/engine.h"
-#include "core/log.h"
-#include "core/random.h"
-#include "core/registry.h"
-#include "runtime/runner.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/runtime/runner.h"
 
 namespace {
 struct RandomProbe : by::Component {

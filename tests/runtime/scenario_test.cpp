@@ -1,5 +1,5 @@
 // Scenario lines: every bad line names the file, the line and what was expected.
-#include "runtime/scenario.h"
+#include "platform/runtime/scenario.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The on-screen joystick: axis values while a finger is down, the rectangle's world position, and whether
 // the rectangle follows the finger.
-#include "sdk/joystick.h"
+#include "platform/sdk/joystick.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,10 +1,10 @@
 // The show/hide package: show activates and plays the in animation; hide plays the out one, then
 // deactivates.
-#include "anim/animation_controller.h"
-#include "anim/visual.h"
-#include "core/registry.h"
-#include "core/resources.h"
-#include "sdk/showhide.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/visual.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/sdk/showhide.h"
 
 #include <gtest/gtest.h>
 

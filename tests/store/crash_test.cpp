@@ -1,6 +1,6 @@
 // Kills a process writing to the store at random moments and checks that every write it had
 // acknowledged is there afterwards, in a store that opens without damage.
-#include "store/store.h"
+#include "platform/store/store.h"
 #include "store_test_util.h"
 
 #include <chrono>

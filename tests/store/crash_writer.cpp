@@ -2,7 +2,7 @@
 // has returned ("F" if it reported a failure), so the crash test knows which writes were acknowledged and
 // which one was in flight.
 //   store_crash_writer DIR SEED
-#include "store/store.h"
+#include "platform/store/store.h"
 
 #include <cstdlib>
 #include <random>

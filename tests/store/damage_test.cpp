@@ -1,5 +1,5 @@
 // What the game and the store command do with each kind of damaged store file.
-#include "store/store.h"
+#include "platform/store/store.h"
 #include "store_test_util.h"
 
 #include <functional>

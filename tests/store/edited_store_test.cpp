@@ -1,6 +1,6 @@
 // Stores edited or placed by something other than the game: values beyond 32 bits, a newer game's store,
 // a data folder that is a file.
-#include "store/store.h"
+#include "platform/store/store.h"
 #include "store_test_util.h"
 
 #include <gtest/gtest.h>

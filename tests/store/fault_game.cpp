@@ -3,8 +3,8 @@
 // "writes syncs opens failed" when the run ends, so a test can count a clean run's operations.
 #include "fault_vfs.h"
 
-#include "flow/register.h"
-#include "runtime/runner.h"
+#include "game/flow/register.h"
+#include "platform/runtime/runner.h"
 
 #include <cstdio>
 #include <cstdlib>

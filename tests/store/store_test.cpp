@@ -1,4 +1,4 @@
-#include "store/store.h"
+#include "platform/store/store.h"
 #include "store_test_util.h"
 
 #include <climits>

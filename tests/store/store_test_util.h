@@ -1,6 +1,6 @@
 #pragma once
 // Shared fixtures for the store tests: a scratch folder and a catcher for trace lines.
-#include "core/trace.h"
+#include "platform/core/trace.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // it loads, and then the game scene plays on without crashing.
 #include "world.h"
 
-#include "core/resources.h"
-#include "core/scene_file.h"
-#include "input/input.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene_file.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Colour and fade tweens of the real drawing components.
-#include "tween/sprite_tweens.h"
+#include "platform/tween/sprite_tweens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The tween library: end values and durations, eases, delays and start values, dead targets, frozen time.
-#include "tween/tween.h"
+#include "platform/tween/tween.h"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 // The user interface: layout, drawing of images and groups, texts, buttons and their bindings.
 #include "render/fixture.h"
 
-#include "core/scene_file.h"
+#include "platform/core/scene_file.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

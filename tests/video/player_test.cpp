@@ -1,11 +1,11 @@
 // The video player component on the game's clock: ends, loops, pause and stop, the time scale, the
 // trace, the draw list, and the decoding backend against the same clock.
-#include "video/video.h"
-#include "video/video_player.h"
+#include "platform/video/video.h"
+#include "platform/video/video_player.h"
 
-#include "core/engine.h"
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/core/engine.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

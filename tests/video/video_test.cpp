@@ -1,11 +1,11 @@
 // Clips: their true length from the file, missing and damaged files, and the picture at a given time.
-#include "video/clip_facts.h"
-#include "video/video.h"
-#include "video/video_player.h"
+#include "platform/video/clip_facts.h"
+#include "platform/video/video.h"
+#include "platform/video/video_player.h"
 
-#include "core/registry.h"
-#include "core/resources.h"
-#include "core/trace.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/trace.h"
 
 #include <gtest/gtest.h>
 

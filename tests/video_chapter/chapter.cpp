@@ -1,9 +1,9 @@
 #include "chapter.h"
 
-#include "flow/Orv_GameHandler.h"
+#include "game/flow/Orv_GameHandler.h"
 
-#include "input/input.h"
-#include "store/store.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and taps on the answer panel.
 #include "world.h"
 
-#include "video/Video_Generator.h"
+#include "game/video/Video_Generator.h"
 
 #include <string>
 

@@ -2,12 +2,12 @@
 // sequencer moves on (in clip time, at speed 1.25), the stage counter, the keys and the chapter's end.
 #include "chapter.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "video/GameManagerSingleton.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/video/GameManagerSingleton.h"
 
-#include "core/registry.h"
-#include "store/store.h"
-#include "ui/image.h"
+#include "platform/core/registry.h"
+#include "platform/store/store.h"
+#include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
 

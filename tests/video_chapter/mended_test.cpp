@@ -1,12 +1,12 @@
 // The three faults mended in the video chapters, each with the case that showed it.
 #include "chapter.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "video/ChoiceManager.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/video/ChoiceManager.h"
 
-#include "store/store.h"
-#include "ui/ui.h"
-#include "video/video_player.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
+#include "platform/video/video_player.h"
 
 #include <gtest/gtest.h>
 

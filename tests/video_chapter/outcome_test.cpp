@@ -3,12 +3,12 @@
 // and a missing answer picture.
 #include "chapter.h"
 
-#include "flow/Orv_GameHandler.h"
-#include "video/GameManagerSingleton.h"
+#include "game/flow/Orv_GameHandler.h"
+#include "game/video/GameManagerSingleton.h"
 
-#include "anim/animation_controller.h"
-#include "store/store.h"
-#include "ui/ui.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

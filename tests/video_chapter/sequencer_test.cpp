@@ -2,8 +2,8 @@
 // and a stage whose clip is missing.
 #include "chapter.h"
 
-#include "store/store.h"
-#include "video/video_player.h"
+#include "platform/store/store.h"
+#include "platform/video/video_player.h"
 
 #include <gtest/gtest.h>
 
