@@ -4,6 +4,8 @@
 #include "platform/core/resources.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -195,6 +197,14 @@ void FieldCodec<Template>::load(Template& out, const Json& j, LoadContext& ctx, 
         const auto file = resources::resolve(s, {".json"});
         if (!file || file->extension() != ".json")
             throw ContentError("no template \"" + s + "\" (no file content/" + s + ".json)", where);
+        // Found only at its spawn, a file that is no template left a panel that never came, a line a frame.
+        std::ifstream in(*file, std::ios::binary);
+        const Json parsed = Json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
+                                        nullptr, false);
+        if (!parsed.is_object() || !parsed.contains("template"))
+            throw ContentError("\"" + s + "\" is no template (content/" + s + ".json " +
+                                   (parsed.is_discarded() ? "is not valid JSON)" : "has no \"template\")"),
+                               where);
         out.resource = s;
         return;
     }

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
             "content/scenes/misspelt_template.json:2:34: at /objects/0/components/0/prefab: no template "
             "\"Templates/Puzzles/Pin_Level_l1\" (no file content/Templates/Puzzles/Pin_Level_l1.json)"},
         BrokenCase{
+            "not_a_template",
+            "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Recorder\", "
+            "\"prefab\": \"scenes/not_a_template\" } ] } ] }",
+            "content/scenes/not_a_template.json:2:34: at /objects/0/components/0/prefab: \"scenes/not_a_template\" "
+            "is no template (content/scenes/not_a_template.json has no \"template\")"},
+        BrokenCase{
             "required_null",
             "{ \"objects\": [ { \"name\": \"A\", \"components\": [\n { \"type\": \"Needy\", "
             "\"target\": null, \"targets\": [] } ] } ] }",
