@@ -463,12 +463,8 @@ struct Store::Impl {
         return sqlite3_backup_finish(b) == SQLITE_OK && stepped;
     }
 
-    // A connection that never writes: for reading a store whose folder may be write-protected.
-    bool connect_read_only(const fs::path& path, std::string& why_not) {
-        int rc = open_read_only(path, db);
-        if (rc == SQLITE_OK) rc = sqlite3_extended_result_codes(db.get(), 1);
-        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db.get(), busy_timeout_ms);
-        if (rc == SQLITE_OK) rc = prepare_all();
+    // The end of a connect: the connection kept on success, dropped with the reason otherwise.
+    bool connected(int rc, const fs::path& path, std::string& why_not) {
         if (rc != SQLITE_OK) {
             why_not = db_message(db.get(), rc);
             finalize_all();
@@ -477,6 +473,15 @@ struct Store::Impl {
         }
         file = path;
         return true;
+    }
+
+    // A connection that never writes: for reading a store whose folder may be write-protected.
+    bool connect_read_only(const fs::path& path, std::string& why_not) {
+        int rc = open_read_only(path, db);
+        if (rc == SQLITE_OK) rc = sqlite3_extended_result_codes(db.get(), 1);
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+        if (rc == SQLITE_OK) rc = prepare_all();
+        return connected(rc, path, why_not);
     }
 
     // Opens the connection the store keeps and prepares the statements it reuses.
@@ -499,14 +504,7 @@ struct Store::Impl {
         if (rc == SQLITE_OK) rc = exec(db.get(), "PRAGMA synchronous = FULL");
         if (rc == SQLITE_OK && path.empty()) rc = create_schema(db.get());
         if (rc == SQLITE_OK) rc = prepare_all();
-        if (rc != SQLITE_OK) {
-            why_not = db_message(db.get(), rc);
-            finalize_all();
-            db.reset();
-            return false;
-        }
-        file = path;
-        return true;
+        return connected(rc, path, why_not);
     }
 
     int prepare(StmtPtr& out, const char* sql) {
