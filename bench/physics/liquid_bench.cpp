@@ -32,7 +32,13 @@ constexpr float top = 5.0f;        // where the liquid is emitted
 // The box's walls and floor, 0.2 thick, as puzzles build theirs: {centre, half size}. Zero-thickness
 // edges would hold a resting pile only with continuous collision (a pressed drop has no inside to be
 // pushed back out of), which the world then runs.
+// A closed floor is one box: a drop falling fast onto the seam of two touching boxes is pushed sideways by
+// both and can sink between them.
 std::vector<std::pair<Vec2, Vec2>> walls(float gap) {
+    if (gap <= 0)
+        return {{{-half_width - 0.1f, 4}, {0.1f, 4}},
+                {{half_width + 0.1f, 4}, {0.1f, 4}},
+                {{0, -0.1f}, {half_width, 0.1f}}};
     const float floor_half = (half_width - gap) * 0.5f;
     return {{{-half_width - 0.1f, 4}, {0.1f, 4}},
             {{half_width + 0.1f, 4}, {0.1f, 4}},

@@ -164,6 +164,7 @@ Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int pas
         // The first advance comes straight after play, as a clip started by a game component gets it.
         while (ends < passes) {
             ends += player.advance(frame);
+            if (ends == passes - 1) player.set_looping(false); // this pass is the last, as a game ends a loop
             if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
                 if (copy_out) {
                     // Every row of every plane, as an upload does.
