@@ -174,7 +174,8 @@ Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int pas
                         const int rows = p == 0 ? f->height : (f->height + 1) / 2;
                         const int bytes = !yuv ? f->width * 4 : p == 0 ? f->width : (f->width + 1) / 2;
                         for (int r = 0; r < rows; ++r) {
-                            const std::uint8_t* row = f->planes[p] + static_cast<std::ptrdiff_t>(r) * f->pitches[p];
+                            const std::uint8_t* row =
+                                f->planes[p] + static_cast<std::ptrdiff_t>(r) * f->pitches[p];
                             texture.insert(texture.end(), row, row + bytes);
                         }
                     }

@@ -136,8 +136,8 @@ bool same_shape(const Collider& c, const SceneObject* owner_object, const ShapeK
     const SceneObject& o = c.object();
     const Vec3 s = o.world_scale();
     // Compared as the key's own == compares (a NaN never equals itself, so it rebuilds as before).
-    if (!(s.x == k.values[0] && s.y == k.values[1] && c.offset.x == k.values[2] && c.offset.y == k.values[3] &&
-          (c.is_trigger ? 1.0f : 0.0f) == k.values[4]))
+    if (!(s.x == k.values[0] && s.y == k.values[1] && c.offset.x == k.values[2] &&
+          c.offset.y == k.values[3] && (c.is_trigger ? 1.0f : 0.0f) == k.values[4]))
         return false;
     if (&o != owner_object && owner_object) {
         const Vec3 p = o.position(), q = owner_object->position();

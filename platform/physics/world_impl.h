@@ -138,7 +138,7 @@ struct World::Impl : b2ContactListener {
     std::vector<ContactEvent> events;
     std::vector<ContactEvent> delivered; // the events being delivered now
     std::vector<PairKey> held; // pairs waiting for the next step to tell (may name pairs since gone)
-    std::vector<Handle<SceneObject>> dirty; // objects whose bodies or colliders must be looked at again
+    std::vector<Handle<SceneObject>> dirty;     // objects whose bodies or colliders must be looked at again
     std::vector<Handle<SceneObject>> dirty_now; // the ones being looked at
     int edge_shapes = 0; // on static and kinematic objects: the liquid needs continuous collision then
     std::uint64_t next_id = 1;

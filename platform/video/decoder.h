@@ -24,8 +24,8 @@ namespace by::video {
 class FrameReader {
 public:
     struct Options {
-        bool audio = false; // decode the audio tracks too (through on_audio)
-        int threads = 1;    // the video decoder's own threads
+        bool audio = false;       // decode the audio tracks too (through on_audio)
+        int threads = 1;          // the video decoder's own threads
         bool header_only = false; // trust the container's header when it is complete (a checked clip)
     };
     FrameReader() = default;
