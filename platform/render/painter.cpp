@@ -153,7 +153,7 @@ void Painter::draw_picture(const Picture& picture, const Affine& m, const Rect& 
     const Placement whole = place(m, local);
     const float pw = whole.w / std::max(1e-6f, part.u1 - part.u0);
     const float ph = whole.h / std::max(1e-6f, part.v1 - part.v0);
-    const PictureTexture& t = texture_of(picture, pictures::scale_step(picture, pw, ph));
+    const PictureTexture& t = texture_of(picture, pictures::scale_step(picture, pw, ph, keeps_textures_));
     copy(t.texture, t.w, t.h, m, local, part, tint, flip_x, flip_y);
 }
 
@@ -164,7 +164,7 @@ void Painter::draw_picture_radial(const Picture* picture, const Affine& m, const
     SDL_Texture* t = nullptr;
     if (picture) {
         const Placement whole = place(m, local);
-        t = texture_of(*picture, pictures::scale_step(*picture, whole.w, whole.h)).texture;
+        t = texture_of(*picture, pictures::scale_step(*picture, whole.w, whole.h, keeps_textures_)).texture;
         if (!t) return;
     }
     // A fan from the centre: its rim runs along the rectangle's edge, with a vertex at every corner passed,

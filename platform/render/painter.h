@@ -43,7 +43,7 @@ class Painter {
 public:
     // Draws into `renderer`, which it does not own, over a target of `size` pixels. A painter that
     // `keeps_textures` (the window's, drawing frame after frame) releases a picture's pixels from the
-    // picture cache once its texture holds them.
+    // picture cache once its texture holds them, and sizes them by half octaves to what it draws.
     Painter(SDL_Renderer* renderer, Size size, bool keeps_textures = false);
     ~Painter();
     Painter(const Painter&) = delete;

@@ -250,6 +250,11 @@ SDL_Surface* shared_checker() {
     return c.checker;
 }
 
+// The scale of a raster step: half an octave each.
+float scale_of(int step) {
+    return step % 2 == 0 ? std::ldexp(1.0f, step / 2) : std::ldexp(std::sqrt(2.0f), (step - 1) / 2);
+}
+
 // The pixels at the picture's own size, made (again) when missing.
 SDL_Surface* own_size(Picture& p) {
     if (auto it = p.rasters.find(0); it != p.rasters.end()) return it->second ? it->second : shared_checker();
@@ -273,23 +278,24 @@ const Picture& get(const std::string& path) {
     return *c.by_path.emplace(path, std::move(p)).first->second;
 }
 
-int scale_step(const Picture& picture, float w, float h) {
+int scale_step(const Picture& picture, float w, float h, bool half_octaves) {
     if (!picture.svg || picture.width <= 0 || picture.height <= 0) return 0;
     const float ratio = std::max(std::fabs(w) / static_cast<float>(picture.width),
                                  std::fabs(h) / static_cast<float>(picture.height));
     if (!(ratio > 0)) return 0;
-    int e = static_cast<int>(std::ceil(std::log2(ratio) - 0.05f));
-    e = std::clamp(e, -4, 3);
-    while (e > 0 && std::max(picture.width, picture.height) << e > 4096)
-        --e;
-    return e;
+    const int per_octave = half_octaves ? 2 : 1;
+    int s = static_cast<int>(std::ceil(per_octave * (std::log2(ratio) - 0.05f)));
+    s = std::clamp(s, -4 * per_octave, 3 * per_octave);
+    while (s > 0 && std::max(picture.width, picture.height) * scale_of(s * (2 / per_octave)) > 4096)
+        --s;
+    return s * (2 / per_octave);
 }
 
 SDL_Surface* raster(const Picture& picture, int step) {
     auto& p = const_cast<Picture&>(picture);
     if (step == 0 || !p.svg) return own_size(p);
     if (auto it = p.rasters.find(step); it != p.rasters.end()) return it->second ? it->second : own_size(p);
-    const float f = std::ldexp(1.0f, step);
+    const float f = scale_of(step);
     const int rw = std::max(1, static_cast<int>(std::lround(picture.width * f)));
     const int rh = std::max(1, static_cast<int>(std::lround(picture.height * f)));
     SDL_Surface* s = rasterise_svg(p, rw, rh);

@@ -2,7 +2,8 @@
 // The picture cache: every picture named by resource path is found and measured once (PNG or SVG,
 // through SDL2_image) and its pixels made when first drawn, kept as CPU surfaces that each Painter
 // uploads its textures from. An SVG is rasterised again at a power-of-two scale when drawn much larger
-// or smaller than its own size, so it stays sharp; its size comes from its header when that states it
+// or smaller than its own size, so it stays sharp (the window's painter, sizing its textures closer to
+// what it draws, by half octaves); its size comes from its header when that states it
 // in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own.
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
@@ -25,7 +26,7 @@ struct Picture {
     bool placeholder = false;
     bool svg = false;
     std::string svg_text;
-    // Pixels made so far, by power-of-two scale exponent (0: its own size; only SVGs have others);
+    // Pixels made so far, by scale step, half an octave each (0: its own size; only SVGs have others);
     // null for one that could not be made, which draws as the checker.
     std::map<int, SDL_Surface*> rasters;
 };
@@ -34,8 +35,9 @@ namespace pictures {
 
 // The picture at `path` ("Pictures/boran", or with its ".png"/".svg" extension); never null.
 const Picture& get(const std::string& path);
-// The raster `picture` is drawn from when it covers `w` × `h` target pixels: a power-of-two exponent.
-int scale_step(const Picture& picture, float w, float h);
+// The raster `picture` is drawn from when it covers `w` × `h` target pixels: a step of half an octave,
+// even (a power of two) unless `half_octaves` allows the steps between.
+int scale_step(const Picture& picture, float w, float h, bool half_octaves = false);
 // The pixels of that raster, made when missing; never null.
 SDL_Surface* raster(const Picture& picture, int step);
 // raster(picture, scale_step(picture, w, h)).

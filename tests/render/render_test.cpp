@@ -213,6 +213,15 @@ TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {
     EXPECT_EQ(render::pictures::surface_for(svg, 100, 100)->w, 100);
     EXPECT_EQ(render::pictures::surface_for(svg, 350, 350)->w, 400);
     EXPECT_EQ(render::pictures::surface_for(svg, 30, 30)->w, 50);
+    // the window's painter: half octaves, so a picture drawn at 62 % is not kept at its full size
+    auto half = [&](float px) {
+        return render::pictures::raster(svg, render::pictures::scale_step(svg, px, px, true))->w;
+    };
+    EXPECT_EQ(half(62), 71);
+    EXPECT_EQ(half(100), 100);
+    EXPECT_EQ(half(130), 141);
+    EXPECT_EQ(half(350), 400);
+    EXPECT_EQ(half(20), 25);
     const render::Picture& png = render::pictures::get("pictures/tile");
     EXPECT_EQ(render::pictures::surface_for(png, 320, 320)->w, 32);
     EXPECT_TRUE(w.errors.empty());
