@@ -85,7 +85,8 @@ def peak_heap_mb(scenario):
 
 
 if args.heap and not shutil.which("heaptrack"):
-    sys.exit("window.py: --heap needs heaptrack")
+    print("window.py: no heaptrack here, so no peak heap", file=sys.stderr)
+    args.heap = False
 print(f"{'scenario':>10} {'RSS MB':>7} {'anon MB':>8} {'peak RSS':>9} {'heap MB':>8} | game scene frames: "
       "median, p99, max ms, over 33 / 16.7 ms")
 for scenario in scenarios:
