@@ -27,7 +27,7 @@ struct Picture {
     bool svg = false;
     std::string svg_text;
     // Pixels made so far, by scale step, half an octave each (0: its own size; only SVGs have others);
-    // null for one that could not be made, which draws as the checker.
+    // null for one that could not be made: the own size stands in, and the checker for the own size.
     std::map<int, SDL_Surface*> rasters;
 };
 
