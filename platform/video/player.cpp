@@ -10,12 +10,13 @@ namespace by::video {
 namespace {
 constexpr double end_epsilon = 1e-9;
 // Frames decoded ahead: enough for the playback of this long while the decoder thread waits for a core,
-// and never fewer than three (the thread refills in pairs). Each held frame is a whole picture (1.4 MB
-// at 720×1280), so no more than that.
-constexpr double queue_seconds = 0.08;
+// and never fewer than four, so that two are still queued when the thread wakes to refill a pair (with
+// three queued, one in a few thousand frames came too late on a busy machine). Each held frame is a
+// whole picture (1.4 MB at 720×1280), so no more than that.
+constexpr double queue_seconds = 0.1;
 int queue_frames(const Clip& clip, double speed) {
     const double rate = clip.info().frame_rate > 0 ? clip.info().frame_rate : 30;
-    return std::clamp(static_cast<int>(std::ceil(queue_seconds * rate * std::max(1.0, speed))), 3, 5);
+    return std::clamp(static_cast<int>(std::ceil(queue_seconds * rate * std::max(1.0, speed))), 4, 5);
 }
 constexpr int decoder_threads = 1;
 constexpr int max_ends_per_advance = 1000;

@@ -291,7 +291,7 @@ TEST_F(Decoding, StopClosesTheDecoderAndPlayOpensItAgain) {
 // picture more than a frame behind is passed over again.
 TEST_F(Decoding, LateFirstPicturesAreShownInOrderUntilTheyCatchUp) {
     const double f = 1.0 / clip->info().frame_rate;
-    Decoder d(clip, 3, 1); // three queued, as the player has for this clip
+    Decoder d(clip, 4, 1); // four queued, as the player has for this clip
     d.restart(1);
     auto wait_for = [&](double at) {
         for (int i = 0; i < 4000 && d.newest(1) < at - 1e-6; ++i)
