@@ -29,6 +29,7 @@ import argparse
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -392,7 +393,7 @@ def render(lst, clip, out, font, size=None, fps=None, cache=None):
             f.write(vgraph + ";\n" + agraph)
         tmp = out + ".part.mp4"
         cmd = (["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + inputs +
-               ["-filter_complex_script", graph_file, "-map", "[vout]", "-map", "[aout]", "-frames:v", str(frames),
+               ["-filter_complex_script", graph_file, "-map", "[vout]", "-map", "[aout]",
                 "-r", str(fps), "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-g", str(fps * 2),
                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-ar", str(synth.SR), "-ac", "2",
                 "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-f", "mp4", tmp])
@@ -400,6 +401,13 @@ def render(lst, clip, out, font, size=None, fps=None, cache=None):
         if r.returncode != 0:
             if os.path.exists(tmp):
                 os.unlink(tmp)
+            # ffmpeg names a broken input by its number; say which picture that is
+            files = [inputs[i + 1] for i, v in enumerate(inputs) if v == "-i"]
+            bad = re.search(r"stream #(\d+):", r.stderr)
+            culprit = files[int(bad.group(1))] if bad and int(bad.group(1)) < len(files) else None
+            if culprit and os.path.isfile(culprit) and not culprit.startswith(tmpdir):
+                raise ClipError("%s: cannot draw '%s' for '%s':\n%s" % (clip["where"], culprit, clip["path"],
+                                                                        r.stderr.strip()))
             raise ClipError("%s: ffmpeg failed for '%s':\n%s" % (clip["where"], clip["path"], r.stderr.strip()))
         os.replace(tmp, out)
 
