@@ -5,14 +5,15 @@
   size_pictures.py --content content --check    # exit 1 naming each picture whose own size is off
   size_pictures.py --content content --write    # rewrite the width and height of those pictures
 
-The renderer rasterises an SVG once at its own size (its width and height) and again at a power of two
-of it when it is drawn more than a few per cent larger or at under about half of it
-(platform/render/pictures). A picture whose own size is the size it is drawn at is therefore read once
-and held once; one drawn at 1.6 times its size is held twice, the second time at four times the pixels.
-The size a picture is drawn at comes from the scenes and templates: a UI image's rectangle laid out in
-the canvas's 1080 x 1920 reference, a sprite's world size times its objects' scales times the pixels a
-world unit covers through the camera that draws it. Its own size is that, for a 1080 x 1920 screen,
-with room for a 3:4 tablet (6.7 % more), so neither rasterises it twice. --write only enlarges.
+The renderer rasterises an SVG at its own size (its width and height) while it is drawn at most a few
+per cent larger, and otherwise at the next half octave (a factor of 1.41) above what it covers, or an
+octave headless (platform/render/pictures). A picture whose own size is the size it is drawn at is
+therefore rasterised at that size; one drawn at 1.6 times its size is rasterised at twice it, half as
+many pixels again as it shows. The size a picture is drawn at comes from the scenes and templates: a UI
+image's rectangle laid out in the canvas's 1080 x 1920 reference, a sprite's world size times its
+objects' scales times the pixels a world unit covers through the camera that draws it. Its own size is
+that, for a 1080 x 1920 screen, with room for a 3:4 tablet (6.7 % more), so both draw it at its own
+size. --write only enlarges, and only where that holds no more pixels than today.
 """
 
 import argparse
@@ -25,9 +26,9 @@ import sys
 
 REFERENCE = (1080, 1920)
 TABLET = 1.067  # a 1536 x 2048 screen draws the 1080 x 1920 reference this much larger
-# How much larger than its own size a picture may be drawn on a 1080-wide phone, so that neither the
-# phone nor a tablet rasterises it twice (the renderer keeps the picture while it is drawn up to 2^0.05
-# larger). Pictures drawn smaller are left alone: a scale set while the game runs may draw them larger.
+# How much larger than its own size a picture may be drawn on a 1080-wide phone, so that both the phone
+# and a tablet draw it at its own size (the renderer keeps that while it is drawn up to 2^0.05 larger).
+# Pictures drawn smaller are left alone: a scale set while the game runs may draw them larger.
 RATIO_MAX = 2 ** 0.05 / TABLET
 SVG_TAG = re.compile(r"<svg\b[^>]*>", re.S)
 
@@ -148,15 +149,16 @@ def survey(content):
     return rows
 
 
-def held_pixels(w, h, ratio):
-    """Pixels the renderer holds for a picture of w x h drawn `ratio` times its size."""
-    e = max(-4, min(3, math.ceil(math.log2(ratio) - 0.05))) if ratio > 0 else 0
-    while e > 0 and max(w, h) * 2 ** e > LARGEST:
-        e -= 1
-    return w * h * (1 + (4 ** e if e != 0 else 0))
-
-
 LARGEST = 4096  # pixels along a side: the most the renderer rasterises, and what phones' textures hold
+
+
+def held_pixels(w, h, ratio):
+    """Pixels the window holds for a picture of w x h drawn `ratio` times its size: the raster at the
+    half octave step at or above what it covers, its own size within the renderer's slack."""
+    s = max(-8, min(6, math.ceil(2 * (math.log2(ratio) - 0.05)))) if ratio > 0 else 0
+    while s > 0 and max(w, h) * 2 ** (s / 2) > LARGEST:
+        s -= 1
+    return w * h * 2 ** s
 
 
 def resized(row):
@@ -188,8 +190,8 @@ def main():
     except (SizeError, OSError, ValueError, KeyError) as e:
         print("size_pictures: error: %s" % e, file=sys.stderr)
         return 1
-    # A picture is resized where that holds no more pixels than today: one too large for the renderer
-    # to raster twice (the town map) would only grow.
+    # A picture is resized where that holds no more pixels than today: one whose raster the renderer
+    # already caps (the town map) would only grow.
     def worth(r):
         size = resized(r)
         return held_pixels(*size, r["ratio"] * r["w"] / size[0]) <= held_pixels(r["w"], r["h"], r["ratio"])
@@ -212,7 +214,7 @@ def main():
                 r["path"], r["w"], r["h"], r["ratio"], r["where"], *resized(r)))
         print("%d of %d pictures sized for the screen" % (len(rows) - len(off), len(rows)))
         return 1 if off else 0
-    print("pixels held at 1080x1920: %.1f M now, %.1f M sized" % (before / 1e6, after / 1e6))
+    print("pixels rasterised at 1080x1920: %.1f M now, %.1f M sized" % (before / 1e6, after / 1e6))
     return 0
 
 
