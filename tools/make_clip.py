@@ -395,6 +395,9 @@ def render(lst, clip, out, font, size=None, fps=None, cache=None):
         cmd = (["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + inputs +
                ["-filter_complex_script", graph_file, "-map", "[vout]", "-map", "[aout]",
                 "-r", str(fps), "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-g", str(fps * 2),
+                # No B-frames: the player's decoder then holds no frames back for reordering (~7 MB
+                # less at 720×1280) and decodes ~15 % faster, for files ~3 % larger.
+                "-bf", "0",
                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-ar", str(synth.SR), "-ac", "2",
                 "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-f", "mp4", tmp])
         r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
