@@ -34,7 +34,8 @@ constexpr long long picture_keep_frames = 300;
 
 } // namespace
 
-Painter::Painter(SDL_Renderer* renderer, Size size) : renderer_(renderer), size_(size) {
+Painter::Painter(SDL_Renderer* renderer, Size size, bool keeps_textures)
+    : renderer_(renderer), size_(size), keeps_textures_(keeps_textures) {
     picture_generation_ = pictures::generation();
 }
 
@@ -88,19 +89,20 @@ void Painter::clear(Color c) {
     SDL_RenderFillRect(renderer_, &all);
 }
 
-SDL_Texture* Painter::texture_of(SDL_Surface* s) {
-    if (!s) return nullptr;
-    if (auto it = pictures_.find(s); it != pictures_.end()) {
+const Painter::PictureTexture& Painter::texture_of(const Picture& picture, int step) {
+    const auto key = std::pair{&picture, step};
+    if (auto it = pictures_.find(key); it != pictures_.end()) {
         it->second.used = frame_;
-        return it->second.texture;
+        return it->second;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_Surface* s = pictures::raster(picture, step);
+    PictureTexture e{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
+    if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        if (keeps_textures_) pictures::release(picture, step);
     }
-    pictures_[s] = {t, frame_};
-    return t;
+    return pictures_[key] = e;
 }
 
 void Painter::copy(SDL_Texture* t, int tw, int th, const Affine& m, const Rect& local, UvRect part,
@@ -151,9 +153,8 @@ void Painter::draw_picture(const Picture& picture, const Affine& m, const Rect& 
     const Placement whole = place(m, local);
     const float pw = whole.w / std::max(1e-6f, part.u1 - part.u0);
     const float ph = whole.h / std::max(1e-6f, part.v1 - part.v0);
-    SDL_Surface* s = pictures::surface_for(picture, pw, ph);
-    if (!s) return;
-    copy(texture_of(s), s->w, s->h, m, local, part, tint, flip_x, flip_y);
+    const PictureTexture& t = texture_of(picture, pictures::scale_step(picture, pw, ph, keeps_textures_));
+    copy(t.texture, t.w, t.h, m, local, part, tint, flip_x, flip_y);
 }
 
 void Painter::draw_picture_radial(const Picture* picture, const Affine& m, const Rect& local, Color tint,
@@ -163,7 +164,7 @@ void Painter::draw_picture_radial(const Picture* picture, const Affine& m, const
     SDL_Texture* t = nullptr;
     if (picture) {
         const Placement whole = place(m, local);
-        t = texture_of(pictures::surface_for(*picture, whole.w, whole.h));
+        t = texture_of(*picture, pictures::scale_step(*picture, whole.w, whole.h, keeps_textures_)).texture;
         if (!t) return;
     }
     // A fan from the centre: its rim runs along the rectangle's edge, with a vertex at every corner passed,

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -40,8 +41,10 @@ Size measure_text(const std::string& text, bool bold, int px, int wrap_px);
 
 class Painter {
 public:
-    // Draws into `renderer`, which it does not own, over a target of `size` pixels.
-    Painter(SDL_Renderer* renderer, Size size);
+    // Draws into `renderer`, which it does not own, over a target of `size` pixels. A painter that
+    // `keeps_textures` (the window's, drawing frame after frame) releases a picture's pixels from the
+    // picture cache once its texture holds them, and sizes them by half octaves to what it draws.
+    Painter(SDL_Renderer* renderer, Size size, bool keeps_textures = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -92,7 +95,13 @@ private:
     // must be replaced.
     SDL_Texture* stream_texture(const void* key, int w, int h, bool yuv, std::uint64_t serial, bool& upload);
     void draw_stream(SDL_Texture* t, const Rect& dst, float alpha);
-    SDL_Texture* texture_of(SDL_Surface* s);
+    struct PictureTexture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long long used = 0; // the frame it was last drawn in
+    };
+    // The texture of one raster of `picture`, uploaded when missing.
+    const PictureTexture& texture_of(const Picture& picture, int step);
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
               Color tint, bool flip_x, bool flip_y);
     void drop_textures();
@@ -101,11 +110,9 @@ private:
     Size size_;
     unsigned picture_generation_ = 0;
     long long frame_ = 0;
-    struct PictureTexture {
-        SDL_Texture* texture = nullptr;
-        long long used = 0; // the frame it was last drawn in
-    };
-    std::unordered_map<SDL_Surface*, PictureTexture> pictures_;
+    bool keeps_textures_;
+    // By picture and raster: a raster's pixels may be freed and made again at another address.
+    std::map<std::pair<const Picture*, int>, PictureTexture> pictures_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::map<const void*, Stream> streams_;
 };

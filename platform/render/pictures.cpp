@@ -6,13 +6,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace by::render::pictures {
 namespace fs = std::filesystem;
@@ -20,15 +24,16 @@ namespace {
 
 struct Cache {
     std::map<std::string, std::unique_ptr<Picture>> by_path;
+    SDL_Surface* checker = nullptr;
     unsigned generation = 1;
     ~Cache() { drop(); }
     void drop() {
-        for (auto& [path, p] : by_path) {
-            if (p->base) SDL_FreeSurface(p->base);
+        for (auto& [path, p] : by_path)
             for (auto& [e, s] : p->rasters)
                 SDL_FreeSurface(s);
-        }
         by_path.clear();
+        SDL_FreeSurface(checker);
+        checker = nullptr;
     }
 };
 
@@ -116,13 +121,96 @@ void cap_sdl_allocations() {
     (void)installed;
 }
 
+// The size an SVG's header states in plain pixels (`width="920" height="1600"`, or with "px"), rounded
+// up as the rasteriser rounds it; nothing when it states it any other way, in units or not at all.
+std::optional<std::pair<int, int>> svg_header_size(const std::string& text) {
+    std::size_t at = text.find("<svg");
+    while (at != std::string::npos && at + 4 < text.size() &&
+           !std::isspace(static_cast<unsigned char>(text[at + 4])))
+        at = text.find("<svg", at + 4);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t close = text.find('>', at);
+    if (close == std::string::npos) return std::nullopt;
+    const std::string tag = text.substr(at, close - at);
+    auto attribute = [&](const std::string& name) -> std::optional<double> {
+        for (std::size_t i = tag.find(name); i != std::string::npos; i = tag.find(name, i + 1)) {
+            if (!std::isspace(static_cast<unsigned char>(tag[i - 1]))) continue;
+            std::size_t j = i + name.size();
+            while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j])))
+                ++j;
+            if (j >= tag.size() || tag[j] != '=') continue;
+            ++j;
+            while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j])))
+                ++j;
+            if (j >= tag.size() || (tag[j] != '"' && tag[j] != '\'')) return std::nullopt;
+            const std::size_t end = tag.find(tag[j], j + 1);
+            if (end == std::string::npos) return std::nullopt;
+            std::string value = tag.substr(j + 1, end - j - 1);
+            if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0)
+                value.resize(value.size() - 2);
+            if (value.empty() || value.size() > 12 ||
+                value.find_first_not_of("0123456789.") != std::string::npos)
+                return std::nullopt;
+            char* stop = nullptr;
+            const double v = std::strtod(value.c_str(), &stop);
+            if (*stop != '\0' || !(v > 0)) return std::nullopt;
+            return v;
+        }
+        return std::nullopt;
+    };
+    const auto w = attribute("width"), h = attribute("height");
+    if (!w || !h) return std::nullopt;
+    const double cw = std::ceil(*w), ch = std::ceil(*h);
+    // Beyond the allocation cap the picture is read now, so it fails at once with the reader's reason.
+    if (cw * ch * 4 > static_cast<double>(largest_block)) return std::nullopt;
+    return std::pair{static_cast<int>(cw), static_cast<int>(ch)};
+}
+
+SDL_Surface* rasterise_svg(const Picture& p, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = w > 0 ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    if (s && (s->w <= 0 || s->h <= 0)) {
+        SDL_FreeSurface(s);
+        SDL_SetError("empty picture");
+        return nullptr;
+    }
+    return to_argb(s);
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The PNG's pixels, or null with `why` said.
+SDL_Surface* read_png(const fs::path& file, std::string& why) {
+    const std::string bytes = read_file(file);
+    if (why = png_problem(bytes); !why.empty()) return nullptr;
+    // The PNG reader alone: the general loader would hand a file that is not a PNG to whichever of
+    // the library's other readers claims it.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    s = to_argb(s);
+    if (!s) why = std::string("cannot convert it: ") + SDL_GetError();
+    return s;
+}
+
 void load(Picture& p) {
     cap_sdl_allocations();
     auto fail = [&](const std::string& why) {
         log::error("picture \"" + p.path + "\": " + why);
         p.placeholder = true;
         p.svg = false;
-        p.base = checker();
+        p.rasters[0] = checker();
         p.width = p.height = static_cast<int>(pixels_per_unit);
     };
     if (p.path.empty()) return fail("empty resource path");
@@ -130,40 +218,52 @@ void load(Picture& p) {
     if (!file) return fail("no .png or .svg file for it under " + resources::root().string());
     p.file = *file;
     const std::string ext = file->extension().string();
+    SDL_Surface* base = nullptr;
     if (ext == ".svg") {
-        std::ifstream in(*file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        p.svg_text = ss.str();
-        SDL_RWops* rw = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
-        SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (!s || s->w <= 0 || s->h <= 0) {
-            if (s) SDL_FreeSurface(s);
-            return fail("cannot read " + shown(*file) + ": " + (s ? "empty picture" : SDL_GetError()));
-        }
+        p.svg_text = read_file(*file);
         p.svg = true;
-        p.base = to_argb(s);
+        if (const auto size = svg_header_size(p.svg_text)) {
+            std::tie(p.width, p.height) = *size;
+            return;
+        }
+        base = rasterise_svg(p, 0, 0);
+        if (!base) {
+            p.svg_text.clear();
+            return fail("cannot read " + shown(*file) + ": " + SDL_GetError());
+        }
     } else if (ext == ".png") {
-        std::ifstream in(*file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string bytes = ss.str();
-        if (const std::string problem = png_problem(bytes); !problem.empty())
-            return fail("cannot read " + shown(*file) + ": " + problem);
-        // The PNG reader alone: the general loader would hand a file that is not a PNG to whichever of
-        // the library's other readers claims it.
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (!s) return fail("cannot read " + shown(*file) + ": " + SDL_GetError());
-        p.base = to_argb(s);
+        std::string why;
+        base = read_png(*file, why);
+        if (!base) return fail("cannot read " + shown(*file) + ": " + why);
     } else {
         return fail("unsupported file " + shown(*file) + " (pictures are .png or .svg)");
     }
-    if (!p.base) return fail("cannot convert " + shown(*file) + ": " + SDL_GetError());
-    p.width = p.base->w;
-    p.height = p.base->h;
+    p.rasters[0] = base;
+    p.width = base->w;
+    p.height = base->h;
+}
+
+// Stands in for pixels that could not be made after the picture was measured.
+SDL_Surface* shared_checker() {
+    auto& c = cache();
+    if (!c.checker) c.checker = checker();
+    return c.checker;
+}
+
+// The scale of a raster step: half an octave each.
+float scale_of(int step) {
+    return step % 2 == 0 ? std::ldexp(1.0f, step / 2) : std::ldexp(std::sqrt(2.0f), (step - 1) / 2);
+}
+
+// The pixels at the picture's own size, made (again) when missing.
+SDL_Surface* own_size(Picture& p) {
+    if (auto it = p.rasters.find(0); it != p.rasters.end()) return it->second ? it->second : shared_checker();
+    std::string why;
+    SDL_Surface* s = p.svg ? rasterise_svg(p, 0, 0) : read_png(p.file, why);
+    if (p.svg && !s) why = SDL_GetError();
+    if (!s) log::error("picture \"" + p.path + "\": cannot read " + shown(p.file) + ": " + why);
+    p.rasters[0] = s;
+    return s ? s : shared_checker();
 }
 
 } // namespace
@@ -178,26 +278,50 @@ const Picture& get(const std::string& path) {
     return *c.by_path.emplace(path, std::move(p)).first->second;
 }
 
-SDL_Surface* surface_for(const Picture& picture, float w, float h) {
-    if (!picture.svg || picture.width <= 0 || picture.height <= 0) return picture.base;
+int scale_step(const Picture& picture, float w, float h, bool half_octaves) {
+    if (!picture.svg || picture.width <= 0 || picture.height <= 0) return 0;
     const float ratio = std::max(std::fabs(w) / static_cast<float>(picture.width),
                                  std::fabs(h) / static_cast<float>(picture.height));
-    if (!(ratio > 0)) return picture.base;
-    int e = static_cast<int>(std::ceil(std::log2(ratio) - 0.05f));
-    e = std::clamp(e, -4, 3);
-    while (e > 0 && std::max(picture.width, picture.height) << e > 4096)
-        --e;
-    if (e == 0) return picture.base;
+    if (!(ratio > 0)) return 0;
+    const int per_octave = half_octaves ? 2 : 1;
+    int s = static_cast<int>(std::ceil(per_octave * (std::log2(ratio) - 0.05f)));
+    s = std::clamp(s, -4 * per_octave, 3 * per_octave);
+    while (s > 0 && std::max(picture.width, picture.height) * scale_of(s * (2 / per_octave)) > 4096)
+        --s;
+    return s * (2 / per_octave);
+}
+
+SDL_Surface* raster(const Picture& picture, int step) {
     auto& p = const_cast<Picture&>(picture);
-    if (auto it = p.rasters.find(e); it != p.rasters.end()) return it->second ? it->second : picture.base;
-    const float f = std::ldexp(1.0f, e);
+    if (step == 0 || !p.svg) return own_size(p);
+    if (auto it = p.rasters.find(step); it != p.rasters.end()) return it->second ? it->second : own_size(p);
+    const float f = scale_of(step);
     const int rw = std::max(1, static_cast<int>(std::lround(picture.width * f)));
     const int rh = std::max(1, static_cast<int>(std::lround(picture.height * f)));
-    SDL_RWops* rw_ops = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
-    SDL_Surface* s = rw_ops ? to_argb(IMG_LoadSizedSVG_RW(rw_ops, rw, rh)) : nullptr;
-    if (rw_ops) SDL_RWclose(rw_ops);
-    p.rasters[e] = s; // a failed raster is remembered as null and the base drawn instead
-    return s ? s : picture.base;
+    SDL_Surface* s = rasterise_svg(p, rw, rh);
+    p.rasters[step] = s; // a failed raster is remembered as null and the own size drawn instead
+    return s ? s : own_size(p);
+}
+
+SDL_Surface* surface_for(const Picture& picture, float w, float h) {
+    return raster(picture, scale_step(picture, w, h));
+}
+
+void release(const Picture& picture, int step) {
+    if (picture.placeholder) return;
+    auto& p = const_cast<Picture&>(picture);
+    auto it = p.rasters.find(step);
+    if (it == p.rasters.end() || !it->second) return;
+    SDL_FreeSurface(it->second);
+    p.rasters.erase(it);
+}
+
+std::size_t pixel_bytes() {
+    std::size_t n = 0;
+    for (const auto& [path, p] : cache().by_path)
+        for (const auto& [e, s] : p->rasters)
+            if (s) n += static_cast<std::size_t>(s->h) * static_cast<std::size_t>(s->pitch);
+    return n;
 }
 
 void clear() {

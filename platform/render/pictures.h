@@ -1,7 +1,12 @@
 #pragma once
-// The picture cache: every picture named by resource path is read once (PNG or SVG, through SDL2_image)
-// and kept as CPU surfaces; each Painter uploads its own textures from them. An SVG is rasterised again
-// at a power-of-two scale when drawn much larger or smaller than its own size, so it stays sharp.
+// The picture cache: every picture named by resource path is found and measured once (PNG or SVG,
+// through SDL2_image) and its pixels made when first drawn, kept as CPU surfaces that each Painter
+// uploads its textures from. An SVG is rasterised again at a power-of-two scale when drawn much larger
+// or smaller than its own size, so it stays sharp (the window's painter, sizing its textures closer to
+// what it draws, by half octaves); its size comes from its header when that states it
+// in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own.
+// A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
+// again from the file when asked for.
 // A missing or unreadable picture becomes a magenta and black checker with one error line naming it.
 #include <filesystem>
 #include <map>
@@ -20,17 +25,27 @@ struct Picture {
     int width = 0, height = 0;  // its own size in pixels
     bool placeholder = false;
     bool svg = false;
-    SDL_Surface* base = nullptr;         // at its own size
-    std::map<int, SDL_Surface*> rasters; // SVG only: by power-of-two scale exponent
     std::string svg_text;
+    // Pixels made so far, by scale step, half an octave each (0: its own size; only SVGs have others);
+    // null for one that could not be made: the own size stands in, and the checker for the own size.
+    std::map<int, SDL_Surface*> rasters;
 };
 
 namespace pictures {
 
 // The picture at `path` ("Pictures/boran", or with its ".png"/".svg" extension); never null.
 const Picture& get(const std::string& path);
-// The surface to draw `picture` from when it covers `w` × `h` target pixels.
+// The raster `picture` is drawn from when it covers `w` × `h` target pixels: a step of half an octave,
+// even (a power of two) unless `half_octaves` allows the steps between.
+int scale_step(const Picture& picture, float w, float h, bool half_octaves = false);
+// The pixels of that raster, made when missing; never null.
+SDL_Surface* raster(const Picture& picture, int step);
+// raster(picture, scale_step(picture, w, h)).
 SDL_Surface* surface_for(const Picture& picture, float w, float h);
+// Frees the pixels of one raster (their texture holds them); raster() makes them again.
+void release(const Picture& picture, int step);
+// The bytes of pixels held by the cache.
+std::size_t pixel_bytes();
 // Forgets every picture (tests that swap content folders); Painters drop their textures with it.
 void clear();
 // Bumped by clear(): a Painter compares it to know when its textures went stale.

@@ -66,7 +66,7 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw BackendError("cannot draw into the window: " + why);
         }
-        painter_ = std::make_unique<Painter>(sdl_, options_.output);
+        painter_ = std::make_unique<Painter>(sdl_, options_.output, true);
     }
     current = this;
 }

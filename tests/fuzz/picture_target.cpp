@@ -33,9 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pictures::clear();
     const by::render::Picture& p = pictures::get("fuzz");
     if (p.width <= 0 || p.height <= 0) broken("a picture without a size");
-    check_surface(p.base, "base");
-    // The checker stands in at one world unit, whatever its own size.
-    if (!p.placeholder && (p.base->w != p.width || p.base->h != p.height))
+    SDL_Surface* base = pictures::raster(p, 0);
+    check_surface(base, "base");
+    // The checker stands in at one world unit, whatever its own size, and for pixels that a picture
+    // measured from its header turns out not to have.
+    const bool checker = p.placeholder || p.rasters.at(0) == nullptr;
+    if (!checker && (base->w != p.width || base->h != p.height))
         broken("the surface is not the picture's size");
     if (p.svg) {
         for (const float f : {0.25f, 3.0f}) {

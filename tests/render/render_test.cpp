@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace by {
 namespace {
@@ -211,6 +213,15 @@ TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {
     EXPECT_EQ(render::pictures::surface_for(svg, 100, 100)->w, 100);
     EXPECT_EQ(render::pictures::surface_for(svg, 350, 350)->w, 400);
     EXPECT_EQ(render::pictures::surface_for(svg, 30, 30)->w, 50);
+    // the window's painter: half octaves, so a picture drawn at 62 % is not kept at its full size
+    auto half = [&](float px) {
+        return render::pictures::raster(svg, render::pictures::scale_step(svg, px, px, true))->w;
+    };
+    EXPECT_EQ(half(62), 71);
+    EXPECT_EQ(half(100), 100);
+    EXPECT_EQ(half(130), 141);
+    EXPECT_EQ(half(350), 400);
+    EXPECT_EQ(half(20), 25);
     const render::Picture& png = render::pictures::get("pictures/tile");
     EXPECT_EQ(render::pictures::surface_for(png, 320, 320)->w, 32);
     EXPECT_TRUE(w.errors.empty());
@@ -244,6 +255,111 @@ TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
     EXPECT_TRUE(w.errors.empty());
+}
+
+// Pictures are measured from their header where it states the size in pixels, so the size must be the
+// one the rasteriser then makes; headers it cannot read that way are rasterised at once, as before.
+TEST(Pictures, SizeFromTheHeaderIsTheSizeRasterised) {
+    World w;
+    const auto root = resources::root();
+    const auto dir = std::filesystem::temp_directory_path() / ("by_svg_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string body = R"(><rect width="10" height="10" fill="#f00"/></svg>)";
+    const std::vector<std::pair<std::string, bool>> table = {
+        // header, read from the header
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30")", true},
+        {R"(<?xml version="1.0"?><!-- a note --><svg width='40px' height = "30.2")", true},
+        {R"(<svg stroke-width="3" width="41.5" height="7")", true},
+        {R"(<svg width="10mm" height="10mm")", false},
+        {R"(<svg width="100%" height="50")", false},
+        {R"(<svg viewBox="0 0 40 30")", false},
+        {R"(<svg width="40")", false},
+    };
+    resources::set_root(dir);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string name = "h" + std::to_string(i);
+        std::ofstream(dir / (name + ".svg")) << table[i].first << body;
+        const render::Picture& p = render::pictures::get(name);
+        EXPECT_EQ(p.rasters.empty(), table[i].second) << table[i].first;
+        SDL_Surface* s = render::pictures::raster(p, 0);
+        EXPECT_EQ(s->w, p.width) << table[i].first;
+        EXPECT_EQ(s->h, p.height) << table[i].first;
+    }
+    // and every picture the game ships
+    render::pictures::clear();
+    resources::set_root(BY_SHIPPED_CONTENT);
+    int shipped = 0;
+    for (const auto& f :
+         std::filesystem::recursive_directory_iterator(std::string(BY_SHIPPED_CONTENT) + "/pictures")) {
+        if (f.path().extension() != ".svg") continue;
+        ++shipped;
+        const std::string path =
+            std::filesystem::relative(f.path(), BY_SHIPPED_CONTENT).replace_extension().string();
+        const render::Picture& p = render::pictures::get(path);
+        EXPECT_TRUE(p.rasters.empty()) << path << ": its header does not state its size in pixels";
+        SDL_Surface* s = render::pictures::raster(p, 0);
+        EXPECT_EQ(s->w, p.width) << path;
+        EXPECT_EQ(s->h, p.height) << path;
+        render::pictures::release(p, 0);
+    }
+    EXPECT_GT(shipped, 0);
+    render::pictures::clear();
+    resources::set_root(root);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// The window's painter keeps each picture once, as its texture: the cache's pixels go once uploaded and
+// are made again when the texture went and the picture is drawn again. Two pictures of the same size,
+// one made after the other was released, must still each show their own colour.
+TEST(Pictures, APainterThatKeepsTexturesHoldsNoPixels) {
+    World w;
+    const auto root = resources::root();
+    const auto dir = std::filesystem::temp_directory_path() / ("by_keep_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, colour] : {std::pair{"red", "#ff0000"}, std::pair{"blue", "#0000ff"}})
+        std::ofstream(dir / (std::string(name) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><rect width="32" height="32" fill=")"
+            << colour << R"("/></svg>)";
+    resources::set_root(dir);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {32, 32}, true);
+        const render::Picture& red = render::pictures::get("red");
+        const render::Picture& blue = render::pictures::get("blue");
+        auto draw = [&](const render::Picture& p) {
+            painter.begin_frame();
+            painter.clear({0, 0, 0, 1});
+            painter.draw_picture(p, render::Affine{}, {0, 0, 32, 32}, Color{1, 1, 1, 1});
+            SDL_RenderFlush(sdl);
+            return test::pixel(target, 16, 16) & 0xFFFFFF;
+        };
+        EXPECT_EQ(draw(red), 0xFF0000u);
+        EXPECT_EQ(render::pictures::pixel_bytes(), 0u);
+        EXPECT_EQ(draw(blue), 0x0000FFu);
+        EXPECT_EQ(draw(red), 0xFF0000u);
+        EXPECT_EQ(render::pictures::pixel_bytes(), 0u);
+        for (int i = 0; i < 600; ++i) // ten seconds of blue alone: red's texture goes
+            draw(blue);
+        EXPECT_EQ(painter.picture_textures(), 1u);
+        EXPECT_EQ(draw(red), 0xFF0000u);
+        EXPECT_EQ(render::pictures::pixel_bytes(), 0u);
+    }
+    {
+        // a painter made for one picture (a shot) leaves the pixels for the next
+        render::Painter painter(sdl, {32, 32});
+        painter.draw_picture(render::pictures::get("red"), render::Affine{}, {0, 0, 32, 32},
+                             Color{1, 1, 1, 1});
+        EXPECT_EQ(render::pictures::pixel_bytes(), 32u * 32u * 4u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    render::pictures::clear();
+    resources::set_root(root);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
 }
 
 TEST(Sprites, WorldBoundsFollowRotationScaleAndPivot) {

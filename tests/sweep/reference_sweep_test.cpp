@@ -85,6 +85,13 @@ void walk_object(std::vector<Case>& out, const std::string& file, const Json& o,
             walk_object(out, file, o["children"][i], at + "/children/" + std::to_string(i), other);
 }
 
+// "/" + name trips g++ 12's -Wrestrict false positive at -O3; appending does not.
+std::string rooted(const std::string& name) {
+    std::string path = "/";
+    path += name;
+    return path;
+}
+
 std::vector<Case> all_cases() {
     resources::set_root(BY_CONTENT);
     std::vector<Case> out;
@@ -97,12 +104,12 @@ std::vector<Case> all_cases() {
         const Json j = read_json(f);
         if (!j.is_object()) continue;
         if (j.contains("objects") && j["objects"].is_array() && !j["objects"].empty()) {
-            const std::string first = "/" + j["objects"][0].value("name", std::string());
+            const std::string first = rooted(j["objects"][0].value("name", std::string()));
             for (std::size_t i = 0; i < j["objects"].size(); ++i)
                 walk_object(out, rel, j["objects"][i], "/objects/" + std::to_string(i), first);
         } else if (j.contains("template") && j["template"].is_object()) {
             walk_object(out, rel, j["template"], "/template",
-                        "/" + j["template"].value("name", std::string()));
+                        rooted(j["template"].value("name", std::string())));
         }
     }
     return out;
