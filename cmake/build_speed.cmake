@@ -29,6 +29,11 @@ endif()
 # Another linker of the toolchain, e.g. gold (part of binutils) or lld.
 set(BY_LINKER "" CACHE STRING "Linker for -fuse-ld= (gold, lld); empty keeps the compiler's default")
 if(NOT BY_LINKER STREQUAL "")
+  # gold warns once a sanitizer runtime symbol for every binary it links (thousands of lines).
+  if(BY_LINKER STREQUAL "gold" AND (BY_SANITIZE OR BY_FUZZ))
+    message(FATAL_ERROR "BY_LINKER=gold cannot link the sanitizer runtime without warnings: "
+                        "leave BY_LINKER empty or use lld with BY_SANITIZE and BY_FUZZ")
+  endif()
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-fuse-ld=${BY_LINKER}" BY_LINKER_${BY_LINKER}_WORKS)
   if(NOT BY_LINKER_${BY_LINKER}_WORKS)
