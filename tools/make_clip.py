@@ -36,6 +36,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_sound  # noqa: E402
+import font_metrics  # noqa: E402
 import media_cache  # noqa: E402
 import synth  # noqa: E402
 
@@ -80,18 +81,46 @@ def art_file(name, art_dirs):
     raise ClipError("no art '%s' in %s" % (name, ", ".join(art_dirs)))
 
 
-def wrap(text, width):
+def wrap(text, width, room):
+    """The lines of `text` (its own line breaks kept) no wider than `room` by `width(line)`, in as few
+    lines as greedy filling gives, and as even as that many lines can be ("Chapter 1:" over "Picnic
+    Day", not "Chapter 1: Picnic" over "Day"). A word too long for a line gets a line of its own."""
+    lines = greedy_lines(text, lambda line: width(line) <= room)
+    lo, hi = 0.0, float(room)
+    while hi - lo > 1:
+        mid = (lo + hi) / 2
+        if len(greedy_lines(text, lambda line: width(line) <= mid)) == len(lines):
+            hi = mid
+        else:
+            lo = mid
+    return greedy_lines(text, lambda line: width(line) <= hi)
+
+
+def greedy_lines(text, fits):
     lines = []
     for para in text.split("\n"):
         line = ""
         for word in para.split():
-            if line and len(line) + 1 + len(word) > width:
+            joined = (line + " " + word).strip()
+            if line and not fits(joined):
                 lines.append(line)
                 line = word
             else:
-                line = (line + " " + word).strip()
+                line = joined
         lines.append(line)
     return lines
+
+
+_fonts = {}
+
+
+def font_width(font, text, size):
+    if font not in _fonts:
+        try:
+            _fonts[font] = font_metrics.Font(font)
+        except font_metrics.FontError as e:
+            raise ClipError(str(e))
+    return _fonts[font].width(text, size)
 
 
 def check_clip(clip, where, art_dirs):
@@ -302,13 +331,14 @@ def build_video_graph(lst, clip, tmpdir, font, size, fps):
 
 def caption_panel(lst, caption, k, tmpdir, font, w, h, fps):
     """A one-frame source that draws a caption on its framed panel with a shadow, and where the panel
-    goes. The text keeps a padding of half a letter from every edge: lines wrap at a width measured in
-    DejaVu Bold's widest average letter."""
+    goes. The text keeps a padding of half a letter from every edge: lines wrap where the font's own
+    advance widths say they would pass it."""
     fontsize = round(h * 0.046)
     line_h = round(fontsize * 1.3)
     margin, pad, frame = round(w * 0.05), round(fontsize * 0.6), max(2, round(fontsize * 0.12))
     panel_w = w - 2 * margin
-    text_lines = wrap(caption["text"], max(8, int((panel_w - 2 * pad) / (fontsize * 0.72))))
+    room = panel_w - 2 * pad
+    text_lines = wrap(caption["text"], lambda line: font_width(font, line, fontsize), room)
     band_h = line_h * len(text_lines) + 2 * pad - round(fontsize * 0.3)
     # yuva444p: drawbox's replace mode keeps the shadow's own alpha there (and crashes on rgba)
     steps = ["color=c=black@0:s=%dx%d:r=%d:d=%.4f" % (panel_w + frame, band_h + frame, fps, 1.0 / fps),
@@ -469,7 +499,7 @@ def main():
                                                                       else set())) + [a.font]
                 text = json.dumps([clip["raw"], lst["size"], lst["fps"], lst["caption_top"], size, a.fps],
                                   sort_keys=True)
-                digest = media_cache.key(text, files, ["make_clip.py", "make_sound.py", "synth.py", "media_cache.py"])
+                digest = media_cache.key(text, files, ["make_clip.py", "font_metrics.py", "make_sound.py", "synth.py", "media_cache.py"])
                 media_cache.produce(a.cache, digest, ".mp4", a.out,
                                     lambda out: render(lst, clip, out, a.font, size, a.fps, a.cache))
                 return 0

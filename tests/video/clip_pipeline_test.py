@@ -88,6 +88,26 @@ with tempfile.TemporaryDirectory() as work:
           and "clips[2]" in r.stderr, "a broken picture is not named: %s" % r.stderr)
     check(not os.path.exists(os.path.join(work, "Videos", "broken.mp4")), "a broken clip left a file")
 
+# Captions wrap by the font's own widths: every line within the room, as few lines as fit, and even.
+sys.path.insert(0, os.path.dirname(os.path.abspath(make_clip)))
+import make_clip as clip_tool  # noqa: E402
+
+font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+measure = lambda line: clip_tool.font_width(font, line, 59)  # noqa: E731
+for text, want in [("Chapter 1: Picnic Day", ["Chapter 1:", "Picnic Day"]),
+                   ("Together again!", ["Together again!"]),
+                   ("A new building awaits!", ["A new building", "awaits!"]),
+                   ("Two\nlines", ["Two", "lines"])]:
+    got = clip_tool.wrap(text, measure, 578)
+    check(got == want, "%r wraps as %s, not %s" % (text, got, want))
+    check(all(measure(line) <= 578 for line in got), "%r has a line wider than its room: %s" % (text, got))
+check(measure("Picnic Day") > measure("Picnic"), "wider text does not measure wider")
+try:
+    clip_tool.font_width(os.path.join(tempfile.gettempdir(), "no-such-font.ttf"), "x", 10)
+    check(False, "a missing font is not refused")
+except clip_tool.ClipError as e:
+    check("no-such-font.ttf" in str(e), "a missing font is not named: %s" % e)
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
