@@ -132,9 +132,10 @@ def write_clip_list(chapters, out):
     for n, ch in enumerate(chapters, 1):
         for s, st in enumerate(ch["stages"], 1):
             clips += stage_clips(n, s, ch, st)
-    # A modest size keeps 132 clips quick to render and small; the game scales a clip to the screen.
+    # 720 x 1280 is sharp on a 1080-wide screen once scaled and decodes on a phone at speed 1.25 with
+    # room to spare; 20 frames a second keeps 132 clips quick to render and small.
     # Captions start below the game's top bar, which covers the top of the picture.
-    text = json.dumps({"size": [432, 768], "fps": 20, "caption_top": 0.125, "clips": clips}, indent=1,
+    text = json.dumps({"size": [720, 1280], "fps": 20, "caption_top": 0.125, "clips": clips}, indent=1,
                       sort_keys=True) + "\n"
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     make_sound.write_if_changed(out, text)
@@ -156,24 +157,22 @@ def plan_choices(chapters, art_dirs, entry_dir):
 def render_choice(entry, art, font, out):
     size = PICTURE_SIZE
     with tempfile.TemporaryDirectory() as tmp:
-        png = os.path.join(tmp, "art.png")
-        r = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-height", "200", "-i", art,
-                            "-frames:v", "1", png], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if r.returncode != 0:
-            raise StoryError("%s: cannot draw '%s':\n%s" % (entry["path"], art, r.stderr.strip()))
         label = os.path.join(tmp, "label.txt")
         with open(label, "w", encoding="utf-8") as f:
             f.write(entry["label"])
-        graph = ("[1:v]scale=-2:196[art];[0:v][art]overlay=x=(W-w)/2:y=22,"
+        # one run: the art is rasterised by the decoder at the height it is shown
+        art_input = ["-height", "196", "-i", art] if art.endswith(".svg") else ["-i", art]
+        scale = "" if art.endswith(".svg") else "scale=-2:196,"
+        graph = ("[1:v]%sformat=rgba[art];[0:v][art]overlay=x=(W-w)/2:y=22,"
                  "drawtext=fontfile='%s':textfile='%s':expansion=none:fontsize=50:fontcolor=#1d1d2b:"
-                 "x=(w-text_w)/2:y=240,format=rgba" % (font, label))
+                 "x=(w-text_w)/2:y=240,format=rgba" % (scale, font, label))
         tmp_out = out + ".part.png"
         r = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                            "color=c=#fff8e8:s=%dx%d" % (size, size), "-i", png, "-filter_complex", graph,
+                            "color=c=#fff8e8:s=%dx%d" % (size, size)] + art_input + ["-filter_complex", graph,
                             "-frames:v", "1", "-f", "image2", "-c:v", "png", tmp_out],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if r.returncode != 0:
-            raise StoryError("%s: ffmpeg failed:\n%s" % (entry["path"], r.stderr.strip()))
+            raise StoryError("%s: cannot draw '%s':\n%s" % (entry["path"], art, r.stderr.strip()))
         os.replace(tmp_out, out)
 
 

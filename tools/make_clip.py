@@ -29,6 +29,7 @@ import argparse
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -252,80 +253,104 @@ def motion_xy(a, seconds, loop, w, h):
     return x, y
 
 
+def picture_input(path, height_px):
+    """Input options that read one picture once, at the height it is shown.
+
+    An SVG is rasterised by the decoder at that height; other pictures are scaled in the graph."""
+    if path.endswith(".svg"):
+        return ["-height", str(height_px), "-i", path], ""
+    return ["-i", path], "scale=-2:%d," % height_px
+
+
 def build_video_graph(lst, clip, tmpdir, font, size, fps):
+    """The clip's filter graph. Each picture is an input read once: the backdrop is drawn once and
+    repeated for every frame, and an actor's single picture is held by the overlay (its default
+    at the end of a one-frame input), so no picture is decoded or converted again per frame."""
     w, h = size
     frames = round(clip["seconds"] * fps)
     inputs = []
     lines = []
-    # pictures are rasterised once, at the size they are shown
-    def raster(svg, height_px, name):
-        png = os.path.join(tmpdir, name + ".png")
-        if svg.endswith(".svg"):
-            cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-height", str(height_px),
-                   "-i", svg, "-frames:v", "1", png]
-        else:
-            cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", svg, "-vf",
-                   "scale=-2:%d" % height_px, "-frames:v", "1", png]
-        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if r.returncode != 0:
-            raise ClipError("%s: cannot draw '%s':\n%s" % (clip["where"], svg, r.stderr.strip()))
-        return png
-
+    hold = "loop=loop=%d:size=1:start=0,setpts=N/(%d*TB)" % (frames - 1, fps)
     if clip["backdrop_file"]:
-        bg = raster(clip["backdrop_file"], h, "backdrop")
-        inputs += ["-loop", "1", "-framerate", str(fps), "-i", bg]
-        lines.append("[0:v]scale=%d:%d,setsar=1,format=rgba,trim=end_frame=%d[bg0]" % (w, h, frames))
+        opts, pre = picture_input(clip["backdrop_file"], h)
+        inputs += opts
+        lines.append("[0:v]%sscale=%d:%d,setsar=1,format=yuv420p,%s[bg0]" % (pre, w, h, hold))
     else:
-        inputs += ["-f", "lavfi", "-i", "color=c=%s:s=%dx%d:r=%d" % (clip["backdrop"], w, h, fps)]
-        lines.append("[0:v]format=rgba,trim=end_frame=%d[bg0]" % frames)
+        inputs += ["-f", "lavfi", "-i", "color=c=%s:s=%dx%d:r=%d:d=%s" % (clip["backdrop"], w, h, fps,
+                                                                          "%.4f" % (frames / fps))]
+        lines.append("[0:v]format=yuv420p,trim=end_frame=%d[bg0]" % frames)
     cur = "bg0"
-    for i, a in enumerate(clip["actors"]):
-        png = raster(a["file"], max(8, round(a["height"] * h)), "actor%d" % i)
-        inputs += ["-loop", "1", "-framerate", str(fps), "-i", png]
+    n = 1
+    for a in clip["actors"]:
+        opts, pre = picture_input(a["file"], max(8, round(a["height"] * h)))
+        inputs += opts
         x, y = motion_xy(a, clip["seconds"], clip["loop"], w, h)
-        lines.append("[%s][%d:v]overlay=x='%s':y='%s':eval=frame:shortest=1[bg%d]" % (cur, i + 1, x, y, i + 1))
-        cur = "bg%d" % (i + 1)
-    chain = "[%s]" % cur
-    filters = []
-    fontsize = round(h * 0.046)
-    line_h = round(fontsize * 1.3)
-    # The caption sits on a framed panel with a shadow, and its text keeps a padding of half a letter
-    # from every edge: lines wrap at a width measured in DejaVu Bold's widest average letter.
-    margin, pad, frame = round(w * 0.05), round(fontsize * 0.6), max(2, round(fontsize * 0.12))
-    panel_w = w - 2 * margin
+        lines.append("[%d:v]%sformat=yuva420p[a%d]" % (n, pre, n))
+        lines.append("[%s][a%d]overlay=x='%s':y='%s':eval=frame:format=yuv420[bg%d]" % (cur, n, x, y, n))
+        cur = "bg%d" % n
+        n += 1
     for k, c in enumerate(clip["captions"]):
-        text_lines = wrap(c["text"], max(8, int((panel_w - 2 * pad) / (fontsize * 0.72))))
+        panel, px, py = caption_panel(lst, c, k, tmpdir, font, w, h, fps)
         t0, t1 = c.get("from", 0), c.get("to", clip["seconds"])
-        enable = "between(t,%.3f,%.3f)" % (t0, t1 - 1e-3)
-        top = round(h * lst["caption_top"])
-        band_h = line_h * len(text_lines) + 2 * pad - round(fontsize * 0.3)
-        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#1d1d2b@0.35:t=fill:enable='%s'" % (
-            margin + frame, top + frame, panel_w, band_h, enable))
-        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#f2a93b:t=fill:enable='%s'" % (
-            margin, top, panel_w, band_h, enable))
-        filters.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=#fff8e8@0.95:t=fill:enable='%s'" % (
-            margin + frame, top + frame, panel_w - 2 * frame, band_h - 2 * frame, enable))
-        for j, text in enumerate(text_lines):
-            tf = os.path.join(tmpdir, "caption%d_%d.txt" % (k, j))
-            with open(tf, "w", encoding="utf-8") as f:
-                f.write(text)
-            filters.append(
-                "drawtext=fontfile='%s':textfile='%s':expansion=none:fontsize=%d:fontcolor=#1d1d2b:"
-                "x=(w-text_w)/2:y=%d:enable='%s'" % (font, tf, fontsize, top + pad - round(fontsize * 0.1) + j * line_h,
-                                                     enable))
-    filters.append("format=yuv420p")
-    lines.append(chain + ",".join(filters) + "[vout]")
+        lines.append("%s[c%d]" % (panel, k))
+        lines.append("[%s][c%d]overlay=x=%d:y=%d:format=yuv420:enable='between(t,%.3f,%.3f)'[cap%d]" % (
+            cur, k, px, py, t0, t1 - 1e-3, k))
+        cur = "cap%d" % k
+    lines.append("[%s]format=yuv420p[vout]" % cur)
     return inputs, ";\n".join(lines), frames
 
 
-def render_soundtrack(clip, tmpdir):
+def caption_panel(lst, caption, k, tmpdir, font, w, h, fps):
+    """A one-frame source that draws a caption on its framed panel with a shadow, and where the panel
+    goes. The text keeps a padding of half a letter from every edge: lines wrap at a width measured in
+    DejaVu Bold's widest average letter."""
+    fontsize = round(h * 0.046)
+    line_h = round(fontsize * 1.3)
+    margin, pad, frame = round(w * 0.05), round(fontsize * 0.6), max(2, round(fontsize * 0.12))
+    panel_w = w - 2 * margin
+    text_lines = wrap(caption["text"], max(8, int((panel_w - 2 * pad) / (fontsize * 0.72))))
+    band_h = line_h * len(text_lines) + 2 * pad - round(fontsize * 0.3)
+    # yuva444p: drawbox's replace mode keeps the shadow's own alpha there (and crashes on rgba)
+    steps = ["color=c=black@0:s=%dx%d:r=%d:d=%.4f" % (panel_w + frame, band_h + frame, fps, 1.0 / fps),
+             "format=yuva444p",
+             "drawbox=x=%d:y=%d:w=%d:h=%d:color=#1d1d2b@0.35:t=fill:replace=1" % (frame, frame, panel_w, band_h),
+             "drawbox=x=0:y=0:w=%d:h=%d:color=#f2a93b:t=fill:replace=1" % (panel_w, band_h),
+             "drawbox=x=%d:y=%d:w=%d:h=%d:color=#fff8e8:t=fill:replace=1" % (frame, frame, panel_w - 2 * frame,
+                                                                                band_h - 2 * frame)]
+    for j, text in enumerate(text_lines):
+        tf = os.path.join(tmpdir, "caption%d_%d.txt" % (k, j))
+        with open(tf, "w", encoding="utf-8") as f:
+            f.write(text)
+        steps.append("drawtext=fontfile='%s':textfile='%s':expansion=none:fontsize=%d:fontcolor=#1d1d2b:"
+                     "x=(%d-text_w)/2:y=%d" % (font, tf, fontsize, panel_w, pad - round(fontsize * 0.1) + j * line_h))
+    steps.append("format=yuva420p")
+    return ",".join(steps), margin, round(h * lst["caption_top"])
+
+
+# Jingles and spoken lines recur across clips (every right answer cheers alike), so their raw
+# renders are kept in the media cache; a music bed is seeded per clip and is rendered in place.
+SHARED_RECIPES = {"jingle", "voice"}
+
+
+def soundtrack_piece(entry, tmpdir, name, cache):
+    """Renders one piece of a soundtrack to a WAV file; returns the file and the gain that levels it."""
+    wav = os.path.join(tmpdir, name + ".wav")
+    if cache and entry["recipe"] in SHARED_RECIPES:
+        text = json.dumps([entry["recipe"], entry["seconds"], entry["loop"], entry["options"]], sort_keys=True)
+        digest = media_cache.key(text, [], ["make_sound.py", "synth.py", "media_cache.py"])
+        media_cache.produce(cache, digest, ".wav", wav, lambda out: make_sound.synthesise(entry, out))
+    else:
+        make_sound.synthesise(entry, wav)
+    return wav, make_sound.level_gain(wav, make_sound.target_db(entry))
+
+
+def render_soundtrack(clip, tmpdir, cache=None):
+    """The bed and, when the clip speaks, the voice with the time it starts: [(wav, gain, at), ...]."""
     seconds = clip["seconds"]
     snd = clip["sound"]
     entry = {"path": clip["path"] + " (soundtrack)", "recipe": snd["recipe"], "seconds": seconds,
              "loop": clip["loop"], "options": synth.parse_options(snd.get("options", "")), "where": clip["where"]}
-    bed = os.path.join(tmpdir, "bed.ogg")
-    make_sound.render(entry, bed)
-    parts = [bed]
+    parts = [soundtrack_piece(entry, tmpdir, "bed", cache) + (0.0,)]
     if snd.get("voice"):
         at = float(snd.get("voice_at", 0.5))
         vopts = {"voice": "slt", "gain": "2.5"}
@@ -333,31 +358,30 @@ def render_soundtrack(clip, tmpdir):
         vopts["text"] = snd["voice"]
         ventry = {"path": clip["path"] + " (voice)", "recipe": "voice", "seconds": max(0.5, seconds - at),
                   "loop": False, "options": vopts, "where": clip["where"]}
-        voice = os.path.join(tmpdir, "voice.ogg")
-        make_sound.render(ventry, voice)
-        parts.append((voice, at))
+        parts.append(soundtrack_piece(ventry, tmpdir, "voice", cache) + (at,))
     return parts
 
 
-def render(lst, clip, out, font, size=None, fps=None):
+def render(lst, clip, out, font, size=None, fps=None, cache=None):
     size = size or lst["size"]
     fps = fps or lst["fps"]
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmpdir:
         inputs, vgraph, frames = build_video_graph(lst, clip, tmpdir, font, size, fps)
         try:
-            sound = render_soundtrack(clip, tmpdir)
+            sound = render_soundtrack(clip, tmpdir, cache)
         except make_sound.ListError as e:
             raise ClipError(str(e))
         n = inputs.count("-i")
-        inputs += ["-i", sound[0]]
         samples = round(clip["seconds"] * synth.SR)
-        agraph = "[%d:a]aformat=sample_rates=%d:channel_layouts=stereo[bed]" % (n, synth.SR)
+        bed, bed_gain, _ = sound[0]
+        inputs += ["-i", bed]
+        agraph = "[%d:a]volume=%.4f,aformat=sample_rates=%d:channel_layouts=stereo[bed]" % (n, bed_gain, synth.SR)
         if len(sound) > 1:
-            voice, at = sound[1]
+            voice, voice_gain, at = sound[1]
             inputs += ["-i", voice]
-            agraph += ";\n[%d:a]aformat=sample_rates=%d:channel_layouts=stereo,adelay=%d:all=1,volume=1.4[vo]" % (
-                n + 1, synth.SR, round(at * 1000))
+            agraph += (";\n[%d:a]volume=%.4f,aformat=sample_rates=%d:channel_layouts=stereo,adelay=%d:all=1,"
+                       "volume=1.4[vo]" % (n + 1, voice_gain, synth.SR, round(at * 1000)))
             # the music ducks under the spoken line
             agraph += ";\n[bed]volume=0.55[bedq];[bedq][vo]amix=inputs=2:normalize=0:duration=first[mixed]"
         else:
@@ -369,14 +393,24 @@ def render(lst, clip, out, font, size=None, fps=None):
             f.write(vgraph + ";\n" + agraph)
         tmp = out + ".part.mp4"
         cmd = (["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + inputs +
-               ["-filter_complex_script", graph_file, "-map", "[vout]", "-map", "[aout]", "-frames:v", str(frames),
+               ["-filter_complex_script", graph_file, "-map", "[vout]", "-map", "[aout]",
                 "-r", str(fps), "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-g", str(fps * 2),
+                # No B-frames: the player's decoder then holds no frames back for reordering (~7 MB
+                # less at 720×1280) and decodes ~15 % faster, for files ~3 % larger.
+                "-bf", "0",
                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-ar", str(synth.SR), "-ac", "2",
                 "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-f", "mp4", tmp])
         r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if r.returncode != 0:
             if os.path.exists(tmp):
                 os.unlink(tmp)
+            # ffmpeg names a broken input by its number; say which picture that is
+            files = [inputs[i + 1] for i, v in enumerate(inputs) if v == "-i"]
+            bad = re.search(r"stream #(\d+):", r.stderr)
+            culprit = files[int(bad.group(1))] if bad and int(bad.group(1)) < len(files) else None
+            if culprit and os.path.isfile(culprit) and not culprit.startswith(tmpdir):
+                raise ClipError("%s: cannot draw '%s' for '%s':\n%s" % (clip["where"], culprit, clip["path"],
+                                                                        r.stderr.strip()))
             raise ClipError("%s: ffmpeg failed for '%s':\n%s" % (clip["where"], clip["path"], r.stderr.strip()))
         os.replace(tmp, out)
 
@@ -437,7 +471,7 @@ def main():
                                   sort_keys=True)
                 digest = media_cache.key(text, files, ["make_clip.py", "make_sound.py", "synth.py", "media_cache.py"])
                 media_cache.produce(a.cache, digest, ".mp4", a.out,
-                                    lambda out: render(lst, clip, out, a.font, size, a.fps))
+                                    lambda out: render(lst, clip, out, a.font, size, a.fps, a.cache))
                 return 0
         raise ClipError("%s: no clip '%s' in the list" % (a.list, a.path))
     except ClipError as e:

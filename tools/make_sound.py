@@ -99,23 +99,38 @@ def run(cmd, entry):
         raise ListError("%s: ffmpeg failed for '%s':\n%s" % (entry["where"], entry["path"], r.stderr.strip()))
 
 
-def render(entry, out, ffmpeg="ffmpeg"):
+def target_db(entry):
+    return float(entry["options"].get("level", TARGET_RMS_DB.get(entry["recipe"], DEFAULT_RMS_DB)))
+
+
+def synthesise(entry, wav, ffmpeg="ffmpeg"):
+    """Renders the entry's recipe to a 16-bit WAV file as it comes out of the graph, before levelling."""
     graph, channels = synth.graph(entry["recipe"], entry["seconds"], entry["options"], entry["loop"])
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmpdir:
         graph_file = os.path.join(tmpdir, "graph.txt")
         with open(graph_file, "w") as g:
             g.write(graph)
+        tmp = wav + ".part.wav"
+        try:
+            run([ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-filter_complex_script", graph_file,
+                 "-map", "[out]", "-ac", str(channels), "-ar", str(synth.SR), "-c:a", "pcm_s16le",
+                 "-fflags", "+bitexact", tmp], entry)
+            os.replace(tmp, wav)
+        finally:
+            if os.path.exists(tmp):
+                os.unlink(tmp)
+
+
+def render(entry, out, ffmpeg="ffmpeg"):
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmpdir:
         wav = os.path.join(tmpdir, "raw.wav")
-        base = [ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"]
-        run(base + ["-filter_complex_script", graph_file, "-map", "[out]", "-ac", str(channels), "-ar",
-                    str(synth.SR), "-c:a", "pcm_s16le", wav], entry)
-        target = float(entry["options"].get("level", TARGET_RMS_DB.get(entry["recipe"], DEFAULT_RMS_DB)))
-        gain = level_gain(wav, target)
+        synthesise(entry, wav, ffmpeg)
+        gain = level_gain(wav, target_db(entry))
         tmp = out + ".part.ogg"
         try:
-            run(base + ["-i", wav, "-af", "volume=%.4f" % gain, "-c:a", "libvorbis", "-q:a", "4",
-                        "-map_metadata", "-1", "-fflags", "+bitexact", tmp], entry)
+            run([ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", wav, "-af", "volume=%.4f" % gain,
+                 "-c:a", "libvorbis", "-q:a", "4", "-map_metadata", "-1", "-fflags", "+bitexact", tmp], entry)
             os.replace(tmp, out)
         finally:
             if os.path.exists(tmp):

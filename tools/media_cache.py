@@ -1,6 +1,6 @@
 """A cache of generated media outside the build tree, keyed by a hash of everything that goes into a
 file: its entry, the pictures and fonts it draws, the generator scripts and the ffmpeg program's
-version. A fresh build tree on the same machine then copies instead of rendering again.
+file. A fresh build tree on the same machine then copies instead of rendering again.
 
 The cache folder is given by the build (by default ${XDG_CACHE_HOME:-~/.cache}/boranyelli/media);
 files are written under a temporary name and renamed, so parallel builds never see half a file.
@@ -9,20 +9,23 @@ files are written under a temporary name and renamed, so parallel builds never s
 import hashlib
 import os
 import shutil
-import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 _ffmpeg_version = None
 
 
 def ffmpeg_version():
+    """What identifies the ffmpeg program: its resolved path, size and time, which change with every
+    install or upgrade of it (cheaper than running it, which every clip and sound would pay for)."""
     global _ffmpeg_version
     if _ffmpeg_version is None:
-        try:
-            r = subprocess.run(["ffmpeg", "-version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-            _ffmpeg_version = r.stdout.split("\n", 1)[0]
-        except OSError:
+        found = shutil.which("ffmpeg")
+        if not found:
             _ffmpeg_version = "no ffmpeg"
+        else:
+            real = os.path.realpath(found)
+            st = os.stat(real)
+            _ffmpeg_version = "%s %d %d" % (real, st.st_size, st.st_mtime_ns)
     return _ffmpeg_version
 
 

@@ -32,7 +32,13 @@ constexpr float top = 5.0f;        // where the liquid is emitted
 // The box's walls and floor, 0.2 thick, as puzzles build theirs: {centre, half size}. Zero-thickness
 // edges would hold a resting pile only with continuous collision (a pressed drop has no inside to be
 // pushed back out of), which the world then runs.
+// A closed floor is one box: a drop falling fast onto the seam of two touching boxes is pushed sideways by
+// both and can sink between them.
 std::vector<std::pair<Vec2, Vec2>> walls(float gap) {
+    if (gap <= 0)
+        return {{{-half_width - 0.1f, 4}, {0.1f, 4}},
+                {{half_width + 0.1f, 4}, {0.1f, 4}},
+                {{0, -0.1f}, {half_width, 0.1f}}};
     const float floor_half = (half_width - gap) * 0.5f;
     return {{{-half_width - 0.1f, 4}, {0.1f, 4}},
             {{half_width + 0.1f, 4}, {0.1f, 4}},
@@ -95,8 +101,18 @@ struct Ours {
         if (drain) spawner->Spawn(1 << 30); // refill from the pool for ever
         for (int i = 0; i < 300; ++i)
             engine.frame(0.02); // the liquid lands and starts flowing
+        // At rest means at rest: a small pile takes longer to come to rest than a deep one.
+        if (!drain)
+            for (; settle_frames < 3000 && any_awake(); ++settle_frames)
+                engine.frame(0.02);
     }
     ~Ours() { uninstall(engine); }
+    int settle_frames = 0; // after the first 300, until the settled liquid slept
+    bool any_awake() const {
+        for (auto& h : spawner->particles())
+            if (h->get<Body>()->is_awake()) return true;
+        return false;
+    }
     // One physics step as the frame runs it, without the rest of the frame.
     void step() {
         engine.time.delta = Time::physics_step;
@@ -114,7 +130,8 @@ struct Raw : b2ContactListener {
     std::vector<b2Body*> drained;
     int velocity_iterations, position_iterations;
     int emitted = 0;
-    Raw(int v, int p, bool with_drain = true, float units = box_units, int particle_count = default_count)
+    Raw(int v, int p, bool with_drain = true, float units = box_units, int particle_count = default_count,
+        int extra_steps = 0)
         : k(units), velocity_iterations(v), position_iterations(p) {
         world.SetContactListener(this);
         b2BodyDef gd;
@@ -148,7 +165,7 @@ struct Raw : b2ContactListener {
             fd.friction = 0.1f;
             world.CreateBody(&bd)->CreateFixture(&fd);
         }
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 300 + extra_steps; ++i)
             step();
     }
     void BeginContact(b2Contact* c) override {
@@ -177,7 +194,7 @@ void side_by_side(benchmark::State& state, bool drain) {
     const int v = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1));
     const int n = static_cast<int>(state.range(2));
     Ours ours(v, p, drain, n, state.range(3) != 0);
-    Raw raw(v, p, drain, box_units, n);
+    Raw raw(v, p, drain, box_units, n, ours.settle_frames); // as long a start
     std::vector<double> mine, theirs;
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -199,13 +216,15 @@ void side_by_side(benchmark::State& state, bool drain) {
         awake += h->get<Body>()->is_awake();
     state.counters["awake"] = awake;
     state.counters["contacts"] = raw.world.GetContactCount();
+    if (!drain) state.counters["settled_after_s"] = (300 + ours.settle_frames) * 0.02;
 }
 
 // The liquid flowing through the drain and back in at the top: nothing ever settles.
 void BM_LiquidFlowing(benchmark::State& state) {
     side_by_side(state, true);
 }
-// The liquid at rest in the closed box: ours sleeps as one, Box2D's pile alone keeps jittering.
+// The liquid at rest in the closed box (measured once ours has come to rest, and Box2D alone after as
+// many steps): ours sleeps as one, Box2D's pile alone keeps jittering.
 void BM_LiquidSettled(benchmark::State& state) {
     side_by_side(state, false);
 }

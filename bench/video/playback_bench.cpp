@@ -1,6 +1,6 @@
 // Playing a 720×1280 clip at speed 1.25 as a window run does (decoder thread, shared YUV frames, the sound
-// to the device), against the ffmpeg program decoding the same file to nothing: CPU time per frame,
-// and the memory one open player holds.
+// to the device), against the ffmpeg program decoding the same file to nothing: CPU time per frame, the
+// frames never shown and those shown late, and the memory one open player holds.
 //
 // Both figures are whole-process measures; run on an otherwise idle machine.
 #include "platform/audio/audio.h"
@@ -8,7 +8,9 @@
 #include "platform/video/video.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,102 +113,177 @@ void setup_once() {
     by::resources::set_root(fs::path(BY_BENCH_CLIP).parent_path());
 }
 
+double heap_mib() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// What ffmpeg spends on the clip, measured once for every run of the benchmark.
+struct Theirs {
+    double auto_threads = 0, rgba = 0; // seconds for the whole clip
+};
+const Theirs& theirs() {
+    static const Theirs t{
+        ffmpeg_cpu_seconds(""),
+        // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
+        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba")};
+    return t;
+}
+
+struct Run {
+    double cpu = 0, mixer = 0, main_thread = 0;
+    long long presented = 0, dropped = 0, late = 0;
+    double latest_ms = 0; // the furthest behind its time a picture went on screen, in clip time
+    double player_mib = 0, heap_mib = 0;
+    double ffmpeg = 0; // one-thread ffmpeg on the same clip right after this run, seconds for one pass
+};
+
+// One play of the clip from a fresh player, `passes` times through (looping when more than one).
+Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int passes) {
+    Run run;
+    std::vector<std::uint8_t> texture; // stands in for the upload to the screen
+    const double rss_before = resident_mib();
+    const double heap_before = heap_mib();
+    const double cpu_before = process_cpu_seconds();
+    const double mixer_before = threads_cpu_seconds("SDLAudio");
+    const double main_before = main_thread_cpu_seconds();
+    const double frame_time = 1.0 / clip->info().frame_rate;
+    {
+        by::video::Player player;
+        player.set_clip(clip);
+        player.set_playback_speed(1.25);
+        player.set_direct_audio_volume(0, 0.6f);
+        player.set_skip_on_drop(paced);
+        player.set_looping(passes > 1);
+        player.play();
+        const double frame = 1.0 / 60;
+        auto next = std::chrono::steady_clock::now();
+        std::uint64_t uploaded = 0;
+        bool measured_memory = false;
+        int ends = 0;
+        // The first advance comes straight after play, as a clip started by a game component gets it.
+        while (ends < passes) {
+            ends += player.advance(frame);
+            if (ends == passes - 1) player.set_looping(false); // this pass is the last, as a game ends a loop
+            if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
+                if (copy_out) {
+                    // Every row of every plane, as an upload does.
+                    texture.clear();
+                    const bool yuv = f->format == by::video::PixelFormat::yuv420;
+                    for (int p = 0; p < (yuv ? 3 : 1); ++p) {
+                        const int rows = p == 0 ? f->height : (f->height + 1) / 2;
+                        const int bytes = !yuv ? f->width * 4 : p == 0 ? f->width : (f->width + 1) / 2;
+                        for (int r = 0; r < rows; ++r) {
+                            const std::uint8_t* row =
+                                f->planes[p] + static_cast<std::ptrdiff_t>(r) * f->pitches[p];
+                            texture.insert(texture.end(), row, row + bytes);
+                        }
+                    }
+                } else {
+                    texture.assign(f->planes[0], f->planes[0] + 4);
+                }
+                uploaded = f->serial;
+                benchmark::DoNotOptimize(texture.data());
+                // Behind when the clock has left the picture's own frame time (not across a wrap).
+                const double behind = player.time() - (f->time + frame_time);
+                if (behind > 1e-6 && player.time() >= f->time) {
+                    ++run.late;
+                    run.latest_ms = std::max(run.latest_ms, behind * 1000);
+                }
+            }
+            if (!measured_memory && player.time() > 2.0) {
+                run.player_mib = resident_mib() - rss_before;
+                run.heap_mib = heap_mib() - heap_before;
+                measured_memory = true;
+            }
+            if (paced) {
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+            }
+        }
+        run.presented = player.stats().presented;
+        // Every frame of every pass not shown is dropped, whatever the player counted.
+        run.dropped = clip->info().frame_count * passes - run.presented;
+    }
+    run.cpu = process_cpu_seconds() - cpu_before;
+    run.mixer = threads_cpu_seconds("SDLAudio") - mixer_before;
+    run.main_thread = main_thread_cpu_seconds() - main_before;
+    return run;
+}
+
 // Argument 0: the main thread takes each due frame as the renderer does (a pointer to its pixels);
 // 1: it also copies the pixels out, as an upload to a texture would; 2: as 0, but unpaced: the main
 // thread does not sleep between frames and time waits for every picture (skip-on-drop off), so the
-// decoder runs flat out as the ffmpeg program does. A paced run wakes a few hundred times a second,
-// and on a virtual machine each wake-up pays for cold caches and clock changes, so compare both.
+// decoder runs flat out as the ffmpeg program does; 3: as 0, looping, two passes a run (the wrap).
+// A paced run wakes a few hundred times a second, and on a virtual machine each wake-up pays for cold
+// caches and clock changes, so compare both. Each benchmark plays the clip `runs` times from a fresh
+// player: the CPU figures are the median run's (by its ratio to ffmpeg), the dropped and late frames are
+// the sums of all runs.
 void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     const bool copy_out = state.range(0) == 1;
     const bool paced = state.range(0) != 2;
+    const int passes = state.range(0) == 3 ? 2 : 1;
+    const int runs = static_cast<int>(state.range(1));
     setup_once();
     auto clip = by::video::load_clip("bench_720x1280");
     if (!clip) {
         state.SkipWithError("the benchmark clip is missing; build the by_bench_media target");
         return;
     }
-    const double frames = static_cast<double>(clip->info().frame_count);
-    std::vector<std::uint8_t> texture; // stands in for the upload to the screen
-    double cpu = 0, mixer = 0, main_thread = 0, presented = 0, dropped = 0, player_mib = 0;
-    for (auto _ : state) {
-        const double rss_before = resident_mib();
-        const double cpu_before = process_cpu_seconds();
-        const double mixer_before = threads_cpu_seconds("SDLAudio");
-        const double main_before = main_thread_cpu_seconds();
-        {
-            by::video::Player player;
-            player.set_clip(clip);
-            player.set_playback_speed(1.25);
-            player.set_direct_audio_volume(0, 0.6f);
-            player.set_skip_on_drop(paced);
-            player.play();
-            const double frame = 1.0 / 60;
-            auto next = std::chrono::steady_clock::now();
-            std::uint64_t uploaded = 0;
-            bool measured_memory = false;
-            while (player.advance(frame) == 0) {
-                if (const by::video::Frame* f = player.current_frame(); f && f->serial != uploaded) {
-                    if (copy_out) {
-                        // Every row of every plane, as an upload does.
-                        texture.clear();
-                        const bool yuv = f->format == by::video::PixelFormat::yuv420;
-                        for (int p = 0; p < (yuv ? 3 : 1); ++p) {
-                            const int rows = p == 0 ? f->height : (f->height + 1) / 2;
-                            const int bytes = !yuv ? f->width * 4 : p == 0 ? f->width : (f->width + 1) / 2;
-                            for (int r = 0; r < rows; ++r) {
-                                const std::uint8_t* row =
-                                    f->planes[p] + static_cast<std::ptrdiff_t>(r) * f->pitches[p];
-                                texture.insert(texture.end(), row, row + bytes);
-                            }
-                        }
-                    } else {
-                        texture.assign(f->planes[0], f->planes[0] + 4);
-                    }
-                    uploaded = f->serial;
-                    benchmark::DoNotOptimize(texture.data());
-                }
-                if (!measured_memory && player.time() > 2.0) {
-                    player_mib = resident_mib() - rss_before;
-                    measured_memory = true;
-                }
-                if (paced) {
-                    next += std::chrono::microseconds(16667);
-                    std::this_thread::sleep_until(next);
-                }
-            }
-            presented = static_cast<double>(player.stats().presented);
-            dropped = static_cast<double>(player.stats().dropped);
+    const double frames = static_cast<double>(clip->info().frame_count) * passes;
+    std::vector<Run> all;
+    // Each run is paired with a one-thread ffmpeg run straight after it, so that both meet the same load
+    // on a shared machine; the ratio is the median pair's.
+    for (auto _ : state)
+        for (int i = 0; i < runs; ++i) {
+            all.push_back(play_once(clip, copy_out, paced, passes));
+            all.back().ffmpeg = ffmpeg_cpu_seconds_once("-threads 1");
         }
-        cpu = process_cpu_seconds() - cpu_before;
-        mixer = threads_cpu_seconds("SDLAudio") - mixer_before;
-        main_thread = main_thread_cpu_seconds() - main_before;
-    }
     // Unpaced, the main thread only spins; what counts there is the decoder thread alone.
-    const double ours = (cpu - mixer - (paced ? 0.0 : main_thread)) / frames;
-    // The player decodes on one thread; ffmpeg's own choice of threads is shown beside it.
-    const double theirs = ffmpeg_cpu_seconds("-threads 1") / frames;
-    const double theirs_auto = ffmpeg_cpu_seconds("") / frames;
-    // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
-    const double theirs_rgba =
-        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba") / frames;
+    auto ours_of = [&](const Run& r) { return (r.cpu - r.mixer - (paced ? 0.0 : r.main_thread)) / frames; };
+    const double per_pass = static_cast<double>(clip->info().frame_count);
+    auto ratio_of = [&](const Run& r) { return r.ffmpeg > 0 ? ours_of(r) / (r.ffmpeg / per_pass) : 0; };
+    std::sort(all.begin(), all.end(), [&](const Run& a, const Run& b) { return ratio_of(a) < ratio_of(b); });
+    const Run& mid = all[all.size() / 2];
+    const double ours = ours_of(mid);
+    long long dropped = 0, late = 0, worst_dropped = 0;
+    double latest = 0, most_mib = 0, most_heap = 0;
+    for (const Run& r : all) {
+        dropped += r.dropped;
+        late += r.late;
+        worst_dropped = std::max(worst_dropped, r.dropped);
+        latest = std::max(latest, r.latest_ms);
+        most_mib = std::max(most_mib, r.player_mib);
+        most_heap = std::max(most_heap, r.heap_mib);
+    }
+    const Theirs& t = theirs();
+    const double one = mid.ffmpeg / per_pass;
+    const double any = t.auto_threads / static_cast<double>(clip->info().frame_count);
+    const double rgba = t.rgba / static_cast<double>(clip->info().frame_count);
+    state.counters["runs"] = static_cast<double>(all.size());
     state.counters["frames"] = frames;
-    state.counters["presented"] = presented;
-    state.counters["dropped"] = dropped;
+    state.counters["presented"] = static_cast<double>(mid.presented);
+    state.counters["dropped"] = static_cast<double>(dropped);
+    state.counters["dropped_worst_run"] = static_cast<double>(worst_dropped);
+    state.counters["late"] = static_cast<double>(late);
+    state.counters["latest_ms"] = latest;
     state.counters["cpu_ms_per_frame"] = ours * 1000;
-    state.counters["mixer_cpu_ms_per_frame"] = mixer / frames * 1000;
-    state.counters["main_thread_cpu_ms_per_frame"] = main_thread / frames * 1000;
-    state.counters["ffmpeg_cpu_ms_per_frame"] = theirs * 1000;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-    state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = theirs_auto * 1000;
-    state.counters["ratio_vs_auto_threads"] = theirs_auto > 0 ? ours / theirs_auto : 0;
-    state.counters["ffmpeg_rgba_cpu_ms_per_frame"] = theirs_rgba * 1000;
-    state.counters["ratio_vs_rgba"] = theirs_rgba > 0 ? ours / theirs_rgba : 0;
-    state.counters["player_MiB"] = player_mib;
+    state.counters["mixer_cpu_ms_per_frame"] = mid.mixer / frames * 1000;
+    state.counters["main_thread_cpu_ms_per_frame"] = mid.main_thread / frames * 1000;
+    state.counters["ffmpeg_cpu_ms_per_frame"] = one * 1000;
+    state.counters["ratio"] = ratio_of(mid);
+    state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = any * 1000;
+    state.counters["ratio_vs_auto_threads"] = any > 0 ? ours / any : 0;
+    state.counters["ffmpeg_rgba_cpu_ms_per_frame"] = rgba * 1000;
+    state.counters["ratio_vs_rgba"] = rgba > 0 ? ours / rgba : 0;
+    state.counters["player_MiB"] = most_mib;
+    state.counters["player_heap_MiB"] = most_heap;
 }
 BENCHMARK(BM_PlayClipAtSpeed1_25)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({0, 5})
+    ->Args({1, 3})
+    ->Args({2, 3})
+    ->Args({3, 3})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -15,7 +15,7 @@ namespace {
 
 using Sound = SoundManager::Sound;
 
-int stored_level() {
+int stored_building_level() {
     return by::store::current().get_int("buildingLevel");
 }
 
@@ -41,11 +41,11 @@ void Orv_BuildingMapManager::on_create() {
 }
 
 void Orv_BuildingMapManager::ShowAchievedTropies() {
-    slots::show_claimed(ClosedBuildings, AchievedBuildings, stored_level());
+    slots::show_claimed(ClosedBuildings, AchievedBuildings, stored_building_level());
 }
 
 void Orv_BuildingMapManager::on_frame() {
-    if (input::dev_key_went_down("3") && stored_level() < count() && !claim_.running) {
+    if (input::dev_key_went_down("3") && stored_building_level() < count() && !claim_.running) {
         if (GameScreens* h = GameScreens::get()) h->Switch_To_Building_Menu();
         start_claim();
     }
@@ -61,7 +61,7 @@ Routine Orv_BuildingMapManager::ActivateNewBuildingObject(Handle<SceneObject> Co
     if (Completed_Panel)
         if (auto* group = nearest_group(Completed_Panel.get())) group->set_interactable(true);
     GameScreens* h = GameScreens::get();
-    if (!self || !h || stored_level() >= self->count() || self->claiming()) co_return;
+    if (!self || !h || stored_building_level() >= self->count() || self->claiming()) co_return;
     h->Switch_To_Building_Menu();
     self->ClaimBuilding();
 }
@@ -76,7 +76,7 @@ void Orv_BuildingMapManager::start_claim() {
 }
 
 Routine Orv_BuildingMapManager::BuildingClaimSequence() {
-    const int level = stored_level();
+    const int level = stored_building_level();
     SceneObject* locked = slots::at(ClosedBuildings, level);
     SceneObject* building = slots::at(AchievedBuildings, level);
     if (!locked || !building) co_return;
@@ -159,7 +159,7 @@ void Orv_BuildingMapManager::UnpauseOtherLockImages(SceneObject* chosenTropy) {
 
 // Unlike the trophy case, showing every lock sets no trigger: the locks simply become visible.
 void Orv_BuildingMapManager::AppearLockImage(bool onlyItself) {
-    const int next = stored_level();
+    const int next = stored_building_level();
     if (!onlyItself) {
         slots::appear_from(ClosedBuildings, next, false);
         return;
@@ -173,7 +173,7 @@ void Orv_BuildingMapManager::AppearLockImage(bool onlyItself) {
 
 void Orv_BuildingMapManager::DisappearLockImage(bool onlyItself) {
     if (onlyItself)
-        slots::trigger(ClosedBuildings, stored_level(), "Dissappear");
+        slots::trigger(ClosedBuildings, stored_building_level(), "Dissappear");
     else
         slots::trigger_all(ClosedBuildings, "Dissappear");
 }

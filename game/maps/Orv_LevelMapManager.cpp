@@ -14,13 +14,13 @@
 namespace by::game {
 namespace {
 
-float clamp(float v, float lo, float hi) {
+float clamp_scroll(float v, float lo, float hi) {
     if (v < lo) return lo;
     if (v > hi) return hi;
     return v;
 }
 
-int stored_level() {
+int stored_map_level() {
     return by::store::current().get_int("levelmap_level");
 }
 
@@ -35,7 +35,7 @@ void Orv_LevelMapManager::on_create() {
     // The level menu may be created by the very switch that levels it up; that level-up has already
     // read its level, placed its move and must still reveal its marker.
     if (!levelled_up_) {
-        index = stored_level();
+        index = stored_map_level();
         if (SceneObject* indicator = levelMapIndicator.get()) {
             const float height = static_cast<float>(index) * level_step;
             tween::move_local_y(*indicator, height, 0).ease(tween::Ease::flash);
@@ -47,7 +47,7 @@ void Orv_LevelMapManager::on_create() {
 }
 
 void Orv_LevelMapManager::MoveCurrentLevel() {
-    index = stored_level();
+    index = stored_map_level();
     if (SceneObject* indicator = levelMapIndicator.get())
         tween::move_local_y(*indicator, static_cast<float>(index) * level_step, 0).ease(tween::Ease::flash);
 }
@@ -107,7 +107,7 @@ void Orv_LevelMapManager::move_indicator(float to, double seconds, bool one_leve
 }
 
 void Orv_LevelMapManager::on_frame() {
-    if (input::dev_key_went_down("2") && stored_level() < static_cast<int>(levels.size()) - 1) {
+    if (input::dev_key_went_down("2") && stored_map_level() < static_cast<int>(levels.size()) - 1) {
         if (GameScreens* h = GameScreens::get()) start_routine(h->SwitchTo_LevelMenu(1.0f, true));
         LevelUp_MoveAnotherLevel();
     }
@@ -144,7 +144,7 @@ void Orv_LevelMapManager::press() {
 void Orv_LevelMapManager::hold() {
     if (SceneObject* indicator = levelMapIndicator.get())
         indicator->local_position = {indicator->local_position.x,
-                                     clamp(pointer_in_map().y - startPosY, 0, top), 0};
+                                     clamp_scroll(pointer_in_map().y - startPosY, 0, top), 0};
     if (!joystick) return;
     const float x = joystick->horizontal(), y = joystick->vertical();
     if (std::abs(x) <= 0.9f && std::abs(y) <= 0.9f) {

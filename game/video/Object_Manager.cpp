@@ -22,13 +22,14 @@
 #include <fstream>
 
 namespace by::game {
-namespace {
-
-using State = Video_Generator::MyEnum;
 
 void destroy_named(const std::string& name) {
     if (SceneObject* o = engine().find(name)) engine().destroy(o);
 }
+
+namespace {
+
+using State = Video_Generator::MyEnum;
 
 void destroy_stage_players() {
     destroy_named("gameObject1");

@@ -15,6 +15,9 @@ namespace by::game {
 class Video_Generator;
 class Pin_Level_Manager;
 
+// Destroys the scene's object called `name`, if there is one (the chapter's stage players).
+void destroy_named(const std::string& name);
+
 class Object_Manager : public Component {
 public:
     Handle<anim::AnimationController> Fade_Anim;

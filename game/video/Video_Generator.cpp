@@ -23,10 +23,6 @@ namespace {
 
 constexpr const char* panel_name = "PanelChoice(Clone)";
 
-void destroy_named(const std::string& name) {
-    if (SceneObject* o = engine().find(name)) engine().destroy(o);
-}
-
 GameManagerSingleton* gm() {
     return GameManagerSingleton::Instance();
 }

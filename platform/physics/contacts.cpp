@@ -115,9 +115,10 @@ void World::Impl::deliver_side(Shape& self, Shape& other, int hook, Vec2 point, 
 
 void World::Impl::deliver() {
     delivering = true;
-    const auto events_now = std::move(events);
+    // Swapped with last step's list, so that neither allocates again at every step.
+    std::swap(events, delivered);
     events.clear();
-    for (const ContactEvent& e : events_now) {
+    for (const ContactEvent& e : delivered) {
         auto a = shapes.find(e.a), b = shapes.find(e.b);
         if (a == shapes.end() || b == shapes.end()) continue;
         if (e.kind == ContactEvent::begin && e.trigger) {

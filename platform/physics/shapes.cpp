@@ -132,6 +132,40 @@ ShapeKey shape_key(const Collider& c, const SceneObject* owner_object) {
     return k;
 }
 
+bool same_shape(const Collider& c, const SceneObject* owner_object, const ShapeKey& k) {
+    const SceneObject& o = c.object();
+    const Vec3 s = o.world_scale();
+    // Compared as the key's own == compares (a NaN never equals itself, so it rebuilds as before).
+    if (!(s.x == k.values[0] && s.y == k.values[1] && c.offset.x == k.values[2] &&
+          c.offset.y == k.values[3] && (c.is_trigger ? 1.0f : 0.0f) == k.values[4]))
+        return false;
+    if (&o != owner_object && owner_object) {
+        const Vec3 p = o.position(), q = owner_object->position();
+        if (!(p.x - q.x == k.values[5] && p.y - q.y == k.values[6] &&
+              o.rotation() - owner_object->rotation() == k.values[7]))
+            return false;
+    } else if (!(k.values[5] == 0 && k.values[6] == 0 && k.values[7] == 0)) {
+        return false;
+    }
+    // A collider's kind never changes, so the key's tells which it is.
+    switch (k.kind) {
+    case 1: {
+        const auto& b = static_cast<const BoxCollider&>(c);
+        return b.size.x == k.values[8] && b.size.y == k.values[9];
+    }
+    case 2:
+        return static_cast<const CircleCollider&>(c).radius == k.values[8] && k.values[9] == 0;
+    case 3:
+        return static_cast<const PolygonCollider&>(c).points == k.points;
+    case 4: {
+        const auto& e = static_cast<const EdgeCollider&>(c);
+        return (e.loop ? 1.0f : 0.0f) == k.values[8] && e.points == k.points;
+    }
+    default:
+        return shape_key(c, owner_object) == k;
+    }
+}
+
 std::vector<std::unique_ptr<b2Shape>> make_shapes(const Collider& c, const Owner& owner) {
     std::vector<std::unique_ptr<b2Shape>> out;
     const Frame to_body = frame_of(c, owner);

@@ -150,10 +150,12 @@ Owner* World::Impl::owner_for(const Body& b) {
 }
 
 void World::Impl::process_dirty() {
-    auto list = std::move(dirty);
+    if (dirty.empty()) return;
+    std::swap(dirty, dirty_now);
     dirty.clear();
-    for (auto& h : list)
+    for (auto& h : dirty_now)
         if (SceneObject* o = h.get()) walk(*o, [&](SceneObject& x) { evaluate(x); });
+    dirty_now.clear();
 }
 
 void World::Impl::evaluate(SceneObject& x) {
@@ -280,6 +282,7 @@ void World::Impl::add_shape(Collider& c, Owner& o) {
     s.collider = &c;
     s.object = &c.object();
     s.owner = o.id;
+    s.host = &o;
     s.particle = c.object().get<LiquidParticle>();
     s.receivers[0].object = &c.object();
     if (o.object.get() != &c.object()) s.receivers[1].object = o.object.get();
@@ -412,7 +415,8 @@ void World::Impl::update_all() {
     for (auto& [id, o] : owners) {
         SceneObject* x = o.object.get();
         if (!x) continue;
-        if (o.body.get()) apply_body(o, false);
+        Body* body = o.body.get();
+        if (body) apply_body(o, false);
         const Vec3 p = x->position();
         const float r = x->rotation();
         if (p.x != o.pos.x || p.y != o.pos.y || r != o.rot) {
@@ -422,7 +426,7 @@ void World::Impl::update_all() {
             o.b2->SetTransform(to_box(p.xy()), std::isfinite(r) ? r * deg_to_rad : 0.0f);
             wake_touching(o.b2);
         }
-        if (Body* b = o.body.get()) detail::BodyAccess::flush(*b, *o.b2);
+        if (body) detail::BodyAccess::flush(*body, *o.b2);
     }
     std::vector<std::uint64_t> rebuilt;
     for (auto& [id, s] : shapes) {
@@ -432,8 +436,8 @@ void World::Impl::update_all() {
             dirty.push_back(s.object);
             continue;
         }
-        Owner& o = owners.at(s.owner);
-        if (c->is_trigger != s.trigger || shape_key(*c, o.object.get()) != s.key) {
+        Owner& o = *s.host;
+        if (c->is_trigger != s.trigger || !same_shape(*c, o.object.get(), s.key)) {
             rebuilt.push_back(id);
             continue;
         }
@@ -487,6 +491,7 @@ void World::Impl::rebuild_shape(Shape& s, Collider& c, Owner& to) {
         std::erase(from.shapes, s.id);
         to.shapes.push_back(s.id);
         s.owner = to.id;
+        s.host = &to;
         s.receivers[1] = {};
         if (to.object.get() != s.object.get()) s.receivers[1].object = to.object.get();
     }

@@ -54,6 +54,7 @@ struct Shape {
     Handle<Collider> collider;
     Handle<SceneObject> object;
     std::uint64_t owner = 0;
+    Owner* host = nullptr; // the owner itself (`owners` keeps its nodes in place)
     std::vector<b2Fixture*> fixtures;
     ShapeKey key;
     bool trigger = false;
@@ -135,8 +136,10 @@ struct World::Impl : b2ContactListener {
     std::unordered_map<const Collider*, std::uint64_t> shape_of_collider;
     std::map<PairKey, Pair> pairs;
     std::vector<ContactEvent> events;
+    std::vector<ContactEvent> delivered; // the events being delivered now
     std::vector<PairKey> held; // pairs waiting for the next step to tell (may name pairs since gone)
-    std::vector<Handle<SceneObject>> dirty; // objects whose bodies or colliders must be looked at again
+    std::vector<Handle<SceneObject>> dirty;     // objects whose bodies or colliders must be looked at again
+    std::vector<Handle<SceneObject>> dirty_now; // the ones being looked at
     int edge_shapes = 0; // on static and kinematic objects: the liquid needs continuous collision then
     std::uint64_t next_id = 1;
     long long step_count = 0;

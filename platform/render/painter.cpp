@@ -234,6 +234,9 @@ Size measure_text(const std::string& text, bool bold, int px, int wrap_px) {
     if (text.empty()) return {0, 0};
     TTF_Font* font = fonts::get(bold, std::max(1, px));
     if (!font) return {0, 0};
+    // The font is shared with draw_text, which aligns its lines: centred or right-aligned, the rendered
+    // surface spans the whole wrap width, not the text.
+    TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                     static_cast<Uint32>(wrap_px));
     if (!s) return {0, 0};

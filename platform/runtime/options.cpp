@@ -22,6 +22,23 @@ bool parse_size(const std::string& text, int& w, int& h) {
     }
 }
 
+// "T,R,B,L": four whole numbers of pixels, each from 0 to 4096.
+bool parse_insets(const std::string& text, std::array<int, 4>& out) {
+    std::array<int, 4> v{};
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', pos) : text.size();
+        if (end == std::string::npos || end == pos) return false;
+        const std::string part = text.substr(pos, end - pos);
+        if (part.find_first_not_of("0123456789") != std::string::npos || part.size() > 4) return false;
+        v[static_cast<std::size_t>(i)] = std::stoi(part);
+        if (v[static_cast<std::size_t>(i)] > 4096) return false;
+        pos = end + 1;
+    }
+    out = v;
+    return true;
+}
+
 // The store command takes its words verbatim (a value may look like an option, such as -5).
 ParseResult parse_store(int argc, char** argv, Options o) {
     o.store_command = true;
@@ -80,7 +97,7 @@ ParseResult parse_options(int argc, char** argv) {
 
     CLI::App app{"Boran & Yelli: a game of video chapters and physics puzzles.", "boranyelli"};
     app.get_formatter()->column_width(46);
-    std::string size_text, ads_text = "fill";
+    std::string size_text, safe_text, ads_text = "fill";
     app.add_flag("--headless", o.headless,
                  "Run without a window or audio device; each frame lasts --dt seconds");
     app.add_option("--data-dir", o.data_dir,
@@ -89,6 +106,9 @@ ParseResult parse_options(int argc, char** argv) {
     app.add_option("--dt", o.dt, "Length of one headless frame in seconds (default 1/60)")
         ->check(CLI::Range(1e-4, 1.0));
     app.add_option("--size", size_text, "Output size in pixels, WxH (default 1080x1920)");
+    app.add_option("--safe-area", safe_text,
+                   "Screen pixels the interface keeps clear along the top, right, bottom and left edges "
+                   "(a notch, rounded corners), T,R,B,L (default 0,0,0,0)");
     app.add_option("--script", o.script, "Scenario file to play, one command a line")
         ->check(CLI::ExistingFile);
     app.add_option("--trace", o.trace, "Write the trace to FILE, or - for standard output");
@@ -141,6 +161,16 @@ ParseResult parse_options(int argc, char** argv) {
             return {std::nullopt, 2};
         }
         o.size_given = true;
+    }
+    if (!safe_text.empty()) {
+        const auto& a = o.safe_area;
+        if (!parse_insets(safe_text, o.safe_area) || a[0] + a[2] > o.height / 2 ||
+            a[1] + a[3] > o.width / 2) {
+            std::cerr
+                << "boranyelli: --safe-area: expected T,R,B,L in whole pixels leaving at least half of the "
+                << o.width << "x" << o.height << " screen, got \"" << safe_text << "\"\n";
+            return {std::nullopt, 2};
+        }
     }
     return {o, 0};
 }

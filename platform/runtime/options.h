@@ -1,5 +1,6 @@
 #pragma once
 // The game's command line.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,8 @@ struct Options {
     int width = 1080;
     int height = 1920;
     bool size_given = false;
+    // --safe-area T,R,B,L: screen pixels along the edges the interface keeps clear (a notch, rounded corners)
+    std::array<int, 4> safe_area{};
     std::filesystem::path script;
     std::string trace; // a file, "-" for standard output, empty for none
     bool ads_fill = true;

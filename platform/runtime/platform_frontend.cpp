@@ -138,6 +138,9 @@ void register_platform_types() {
 
 std::unique_ptr<Frontend> make_platform_frontend(Engine& engine, const Options& options) {
     render::set_output_size({options.width, options.height});
+    const auto& a = options.safe_area;
+    ui::set_safe_area({static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                       static_cast<float>(a[3])});
     return std::make_unique<PlatformFrontend>(engine, options);
 }
 

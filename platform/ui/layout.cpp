@@ -15,6 +15,11 @@ namespace {
 using render::Affine;
 using render::Rect;
 
+Insets& insets() {
+    static Insets value;
+    return value;
+}
+
 struct Root {
     SceneObject* object;
     Canvas* canvas;
@@ -54,7 +59,11 @@ void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out) {
             pivot = r->pivot;
             size = r->size;
         }
-        const Rect& p = parent.rect;
+        // A child stretched over the whole of its parent, unmoved, is a backdrop: it fills the parent
+        // to the screen's edges. Everything else anchors to the safe part.
+        const bool bleeds = amin == Vec2{0, 0} && amax == Vec2{1, 1} && size == Vec2{0, 0} &&
+                            child.local_position.x == 0 && child.local_position.y == 0;
+        const Rect& p = bleeds ? parent.rect : parent.safe;
         const float ax0 = p.x0 + amin.x * p.width(), ax1 = p.x0 + amax.x * p.width();
         const float ay0 = p.y0 + amin.y * p.height(), ay1 = p.y0 + amax.y * p.height();
         const float w = (ax1 - ax0) + size.x, h = (ay1 - ay0) + size.y;
@@ -65,6 +74,9 @@ void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out) {
         e.to_target = parent.to_target * Affine::translate(origin) * Affine::rotate(child.local_rotation) *
                       Affine::scale(child.local_scale.x, child.local_scale.y);
         e.rect = {-pivot.x * w, -pivot.y * h, (1 - pivot.x) * w, (1 - pivot.y) * h};
+        e.safe = bleeds ? Rect{parent.safe.x0 - origin.x, parent.safe.y0 - origin.y,
+                               parent.safe.x1 - origin.x, parent.safe.y1 - origin.y}
+                        : e.rect;
         e.alpha = parent.alpha;
         e.interactable = parent.interactable;
         e.blocks = parent.blocks;
@@ -80,16 +92,38 @@ void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out) {
     }
 }
 
+// The insets for a target, each at least 0 and together leaving at least half of each side.
+Insets fitted_insets(render::Size target) {
+    Insets in = insets();
+    auto fit = [](float& a, float& b, float side) {
+        a = std::isfinite(a) ? std::max(0.0f, a) : 0.0f;
+        b = std::isfinite(b) ? std::max(0.0f, b) : 0.0f;
+        if (const float k = a + b; k > side * 0.5f) {
+            a *= side * 0.5f / k;
+            b *= side * 0.5f / k;
+        }
+    };
+    fit(in.top, in.bottom, static_cast<float>(target.h));
+    fit(in.left, in.right, static_cast<float>(target.w));
+    return in;
+}
+
 Element root_element(const Root& r, render::Size target) {
     const Vec2 ref = r.canvas->reference;
-    const float s = std::min(target.w / std::max(1.0f, ref.x), target.h / std::max(1.0f, ref.y));
+    const Insets in = fitted_insets(target);
+    const float sw = static_cast<float>(target.w) - in.left - in.right;
+    const float sh = static_cast<float>(target.h) - in.top - in.bottom;
+    const float s = std::max(1e-6f, std::min(sw / std::max(1.0f, ref.x), sh / std::max(1.0f, ref.y)));
+    const Vec2 c{in.left + sw * 0.5f, in.top + sh * 0.5f}; // the safe part's centre, screen pixels
     Element e;
     e.object = r.object;
-    e.to_target = Affine::translate({target.w * 0.5f, target.h * 0.5f}) * Affine::scale(s, -s);
-    // The reference fits inside the screen; the root spans the whole screen, so elements anchored to an
-    // edge sit on that edge of a taller or wider phone and stretched ones fill it.
-    const float hw = target.w * 0.5f / s, hh = target.h * 0.5f / s;
-    e.rect = {-hw, -hh, hw, hh};
+    e.to_target = Affine::translate(c) * Affine::scale(s, -s);
+    // The reference fits inside the safe part of the screen; the root spans the whole screen, so
+    // backdrops fill it, while elements anchored to an edge sit on that edge of the safe part of a
+    // taller or wider phone.
+    e.rect = {-c.x / s, (c.y - static_cast<float>(target.h)) / s, (static_cast<float>(target.w) - c.x) / s,
+              c.y / s};
+    e.safe = {-sw * 0.5f / s, -sh * 0.5f / s, sw * 0.5f / s, sh * 0.5f / s};
     e.canvas_order = r.canvas->sort_order;
     for (auto* g : r.object->get_all<CanvasGroup>()) {
         if (!g->enabled()) continue;
@@ -187,6 +221,14 @@ void draw_text(render::Painter& painter, const Element& e, const Text& t) {
 }
 
 } // namespace
+
+void set_safe_area(Insets screen_pixels) {
+    insets() = screen_pixels;
+}
+
+Insets safe_area() {
+    return insets();
+}
 
 std::vector<Element> layout(render::Size target) {
     std::vector<Element> out;

@@ -36,11 +36,22 @@ void register_types();
 Handle<SceneObject> selected();
 void set_selected(SceneObject* object);
 
+// The bands along the screen's edges that a notch, rounded corners or a home bar keep from the interface,
+// in screen pixels. The reference is fitted into the rest of the screen and anchors resolve against it;
+// an element stretched over its whole parent (a backdrop) still fills the screen, and its children again
+// anchor to the safe part. Insets that leave less than half the screen are reduced to leave half.
+struct Insets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+};
+void set_safe_area(Insets screen_pixels);
+Insets safe_area();
+
 // One element as laid out for a target of some size.
 struct Element {
     SceneObject* object = nullptr;
     render::Affine to_target; // the element's frame (reference units, y up, pivot at 0) to target pixels
     render::Rect rect;        // the element's rectangle in its frame
+    render::Rect safe;        // the part of it its children anchor to (the rectangle but for the safe area)
     float alpha = 1;          // product of the CanvasGroup alphas above and on it
     bool interactable = true; // every CanvasGroup above and on it is interactable
     bool blocks = true;       // every CanvasGroup above and on it takes presses

@@ -25,6 +25,21 @@ double seconds(int64_t ts, AVRational tb) {
     return ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(tb);
 }
 
+// Whether the container's header alone gives each stream's codec, its picture's size or its sound's
+// format, and the start times.
+bool header_complete(const AVFormatContext* format) {
+    if (format->nb_streams == 0) return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* st = format->streams[i];
+        const AVCodecParameters* p = st->codecpar;
+        if (p->codec_id == AV_CODEC_ID_NONE || st->start_time == AV_NOPTS_VALUE) return false;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width <= 0 || p->height <= 0)) return false;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- FrameReader --------------------------------------------------------------------------------------
@@ -56,11 +71,16 @@ bool FrameReader::open(const std::filesystem::path& file, const Options& options
         format_ = nullptr;
         return false;
     }
-    rc = avformat_find_stream_info(format_, nullptr);
-    if (rc < 0) {
-        error = "its streams cannot be read (" + av_message(rc) + ")";
-        close();
-        return false;
+    // Reading the streams' facts decodes the first frames; a player's decoder skips it when the header
+    // already says what it needs (the clip was checked when it was loaded), so a clip's first picture
+    // comes sooner.
+    if (!options.header_only || !header_complete(format_)) {
+        rc = avformat_find_stream_info(format_, nullptr);
+        if (rc < 0) {
+            error = "its streams cannot be read (" + av_message(rc) + ")";
+            close();
+            return false;
+        }
     }
     const AVCodec* codec = nullptr;
     video_stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -234,6 +254,8 @@ void FrameReader::to_picture(Frame& out) {
 // ---- Decoder ------------------------------------------------------------------------------------------
 
 Decoder::Decoder(ClipPtr clip, int queue_size, int threads) : clip_(std::move(clip)) {
+    const double rate = clip_->info().frame_rate;
+    frame_duration_ = rate > 0 ? 1.0 / rate : 1.0 / 30;
     const int pool = std::max(2, queue_size) + 1;
     refill_batch_ = static_cast<std::size_t>(std::max(1, pool / 2));
     for (int i = 0; i < pool; ++i) {
@@ -248,7 +270,7 @@ Decoder::Decoder(ClipPtr clip, int queue_size, int threads) : clip_(std::move(cl
         }
     thread_ = std::thread([this, with_audio, threads] {
         std::string error;
-        if (!reader_.open(clip_->file(), {with_audio, threads}, error)) {
+        if (!reader_.open(clip_->file(), {with_audio, threads, true}, error)) {
             failed_ = true;
             return;
         }
@@ -268,11 +290,19 @@ Decoder::~Decoder() {
         swr_free(&o.swr);
 }
 
+double Decoder::behind_allowed() const {
+    // A start waits for the file to open and the first pictures to come out of the decoder (tens of ms
+    // on a busy phone): its pictures may run up to start_lag behind the clock until they have caught up.
+    constexpr double start_lag = 0.1; // clip seconds
+    return frame_duration_ + (catching_up_ ? std::max(frame_duration_, start_lag) : frame_duration_);
+}
+
 void Decoder::restart(std::uint64_t generation) {
     {
         std::lock_guard lock(mutex_);
         wanted_generation_ = generation;
         restart_pending_ = true;
+        catching_up_ = true;
     }
     clock_ = 0;
     wake_.notify_all();
@@ -300,30 +330,41 @@ void Decoder::set_audio_volume(int track, float volume) {
         audio_out_[static_cast<std::size_t>(track)].stream->set_volume(volume);
 }
 
-int Decoder::present(std::uint64_t generation, double absolute) {
+int Decoder::present(std::uint64_t generation, double absolute, bool newest) {
     int passed = 0;
-    bool took = false;
+    bool freed = false;
     {
         std::lock_guard lock(mutex_);
         while (!queue_.empty() && queue_.front().generation != generation) {
             free_.push_back(queue_.front().frame);
             queue_.pop_front();
-            took = true;
+            freed = true;
         }
         if (current_.frame && current_.generation != generation) {
             free_.push_back(current_.frame);
             current_ = {};
+            freed = true;
         }
-        bool taken_one = false;
+        // Frames are shown in order, one a call. One that came late is still shown while it is at most a
+        // frame behind its time (a start: see behind_allowed): the pictures catch up over the next few
+        // calls, as calls come more often than frames. Only a frame further behind is passed over.
+        auto stale = [&](const Entry& e) { return newest || e.at + behind_allowed() <= absolute + 1e-6; };
+        bool taken = false;
         while (!queue_.empty() && queue_.front().at <= absolute + 1e-6) {
-            if (taken_one) ++passed; // the frame taken before this one was never on screen
+            if (taken) {
+                if (!stale(current_)) break;
+                ++passed; // taken and passed over before it was ever on screen
+            }
             if (current_.frame) free_.push_back(current_.frame);
             current_ = queue_.front();
             queue_.pop_front();
-            taken_one = took = true;
+            taken = freed = true;
         }
+        if (taken && current_.at + frame_duration_ > absolute) catching_up_ = false; // on time again
+        // The decoder sleeps until a batch of slots is free; waking it for less only costs a wake-up.
+        freed = freed && free_.size() >= refill_batch_;
     }
-    if (took) wake_.notify_all();
+    if (freed) wake_.notify_all();
     return passed;
 }
 
@@ -398,8 +439,8 @@ void Decoder::run() {
         }
         const double t = reader_.frame_time();
         const double at = static_cast<double>(pass_) * length + t;
-        // Skip-on-drop: a frame already late is not worth converting.
-        if (skip_late_ && at + reader_.frame_duration() < clock_) {
+        // Skip-on-drop: a frame the player would pass over is not worth converting.
+        if (skip_late_ && at + behind_allowed() <= clock_) {
             ++skipped_;
             continue;
         }

@@ -24,8 +24,9 @@ namespace by::video {
 class FrameReader {
 public:
     struct Options {
-        bool audio = false; // decode the audio tracks too (through on_audio)
-        int threads = 1;    // the video decoder's own threads
+        bool audio = false;       // decode the audio tracks too (through on_audio)
+        int threads = 1;          // the video decoder's own threads
+        bool header_only = false; // trust the container's header when it is complete (a checked clip)
     };
     FrameReader() = default;
     ~FrameReader();
@@ -102,9 +103,9 @@ public:
     void set_clock(double absolute, bool running);
     void set_audio_volume(int track, float volume);
 
-    // Takes the newest frame due at `absolute` into the current slot; never waits for decoding.
-    // Returns how many frames were passed over unseen.
-    int present(std::uint64_t generation, double absolute);
+    // Takes the next frame due at `absolute` into the current slot (the newest due one with `newest`);
+    // never waits for decoding. Returns how many frames were passed over unseen.
+    int present(std::uint64_t generation, double absolute, bool newest = false);
     const Entry& current() const { return current_; }
     // The newest frame decoded for `generation` (queued or current), or a negative time when none.
     double newest(std::uint64_t generation) const;
@@ -118,12 +119,15 @@ private:
     void run();
     bool wait_free(Frame*& out, std::uint64_t generation);
     void audio_frame(int track, const AVFrame* frame);
+    // How far past a frame's time (clip seconds) it may still go on screen.
+    double behind_allowed() const;
 
     ClipPtr clip_;
     FrameReader reader_;
     std::vector<std::unique_ptr<Frame>> pool_;
     std::vector<Frame*> free_;
     std::size_t refill_batch_ = 1;
+    double frame_duration_ = 1.0 / 30; // of the clip
     std::deque<Entry> queue_;
     Entry current_;
     mutable std::mutex mutex_;
@@ -137,6 +141,7 @@ private:
     std::atomic<double> clock_{0.0};
     std::atomic<long long> skipped_{0};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> catching_up_{true}; // since the last restart, no picture has been on time yet
     std::uint64_t serial_ = 0;
 
     // Decoder thread only.

@@ -9,7 +9,15 @@
 namespace by::video {
 namespace {
 constexpr double end_epsilon = 1e-9;
-constexpr int queue_frames = 5;
+// Frames decoded ahead: enough for the playback of this long while the decoder thread waits for a core,
+// and never fewer than four, so that two are still queued when the thread wakes to refill a pair (with
+// three queued, one in a few thousand frames came too late on a busy machine). Each held frame is a
+// whole picture (1.4 MB at 720×1280), so no more than that.
+constexpr double queue_seconds = 0.1;
+int queue_frames(const Clip& clip, double speed) {
+    const double rate = clip.info().frame_rate > 0 ? clip.info().frame_rate : 30;
+    return std::clamp(static_cast<int>(std::ceil(queue_seconds * rate * std::max(1.0, speed))), 4, 5);
+}
 constexpr int decoder_threads = 1;
 constexpr int max_ends_per_advance = 1000;
 } // namespace
@@ -34,9 +42,9 @@ void Player::restart_decoder() {
     pass_ = 0;
     time_ = 0;
     shot_pass_ = -1;
-    if (backend() != Backend::decoding || !clip_) return;
+    if (backend() != Backend::decoding || !clip_ || state_ == State::stopped) return;
     if (!decoder_) {
-        decoder_ = std::make_unique<Decoder>(clip_, queue_frames, decoder_threads);
+        decoder_ = std::make_unique<Decoder>(clip_, queue_frames(*clip_, speed_), decoder_threads);
         for (std::size_t t = 0; t < audio_volume_.size(); ++t)
             decoder_->set_audio_volume(static_cast<int>(t), audio_volume_[t]);
     }
@@ -60,8 +68,9 @@ void Player::update_decoder_clock() {
 
 bool Player::play() {
     if (!clip_ || state_ == State::playing) return false;
-    if (state_ != State::paused) restart_decoder();
+    const bool from_start = state_ != State::paused;
     state_ = State::playing;
+    if (from_start) restart_decoder();
     update_decoder_clock();
     return true;
 }
@@ -76,9 +85,10 @@ bool Player::pause() {
 bool Player::stop() {
     if (state_ == State::stopped) return false;
     state_ = State::stopped;
-    // The decoder goes back to the start at once, so the next play has its first frame ready.
+    // A stopped player shows nothing, so it holds no thread and no frames; the next play opens them.
+    if (decoder_) stats_.dropped += decoder_->skipped_by_decoder();
+    decoder_.reset();
     restart_decoder();
-    update_decoder_clock();
     return true;
 }
 
@@ -141,8 +151,8 @@ int Player::advance(double game_seconds) {
         ++pass_;
     }
     if (decoder_) {
-        // Present every frame, drawn or not, so the queue keeps moving.
-        stats_.dropped += decoder_->present(generation_, absolute_time());
+        // Present every frame, drawn or not, so the queue keeps moving; an ended clip shows its last.
+        stats_.dropped += decoder_->present(generation_, absolute_time(), state_ == State::ended);
         const auto& cur = decoder_->current();
         if (cur.frame && cur.generation == generation_ && cur.frame->serial != shown_serial_) {
             shown_serial_ = cur.frame->serial;

@@ -14,11 +14,11 @@
 namespace by::test {
 namespace {
 
-const std::string panel = "/MainSceneCanvas/SettingsPanel/Frame/";
+const std::string frame = "/MainSceneCanvas/SettingsPanel/Frame/";
 
 bool shows_on(World& w, const std::string& sw) {
-    const bool on = w.at(panel + sw + "/OnImage").active_self();
-    EXPECT_NE(on, w.at(panel + sw + "/OffImage").active_self()) << sw << ": one picture at a time";
+    const bool on = w.at(frame + sw + "/OnImage").active_self();
+    EXPECT_NE(on, w.at(frame + sw + "/OffImage").active_self()) << sw << ": one picture at a time";
     return on;
 }
 
@@ -81,7 +81,7 @@ TEST(Switches, PressesToggleAndTheClickComesWithOnAfterTheVolume) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.sw) + " to " + s.stored);
         w.clear();
-        tap(w, panel + s.sw);
+        tap(w, frame + s.sw);
         EXPECT_EQ(store.get_string(s.key), s.stored);
         EXPECT_EQ(writes_of(w, s.key), 1);
         EXPECT_EQ(shows_on(w, s.sw), std::string(s.stored) == "On");
@@ -111,8 +111,8 @@ TEST(Switches, ARelaunchKeepsBothOffAndSilent) {
     AdWorld w;
     w.open_game();
     open_settings(w);
-    tap(w, panel + "SoundSwitch");
-    tap(w, panel + "VibrationSwitch");
+    tap(w, frame + "SoundSwitch");
+    tap(w, frame + "VibrationSwitch");
     ASSERT_EQ(audio::volume(), 0.0f);
     game::Orv_GameHandler::get()->RestartGame();
     w.frames(3);

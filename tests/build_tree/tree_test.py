@@ -102,8 +102,11 @@ def main():
         before = listing(tree)
         build = os.path.join(work, "build")
         jobs = os.environ.get("BY_TREE_JOBS", "2")
+        # The modules it compiles serve only the clip facts tool, whose work is the video library's:
+        # unoptimised and without debug information they compile in half the time.
         builder.run("configure", ["cmake", "-S", tree, "-B", build, "-DBY_SKIP=" + SKIP,
-                                  "-DBY_MEDIA_CACHE=" + os.path.join(work, "cache")])
+                                  "-DBY_MEDIA_CACHE=" + os.path.join(work, "cache"), "-DCMAKE_BUILD_TYPE=Debug",
+                                  "-DCMAKE_C_FLAGS_DEBUG=-O0", "-DCMAKE_CXX_FLAGS_DEBUG=-O0"])
         builder.run("build", ["cmake", "--build", build, "-j" + jobs])
         picture = os.path.join(build, PICTURE)
         with open(picture, "rb") as f:

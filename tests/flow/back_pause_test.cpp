@@ -19,7 +19,7 @@ namespace {
 
 using game::Orv_GameHandler;
 
-const std::string C = "/MainSceneCanvas/";
+const std::string canvas = "/MainSceneCanvas/";
 
 Orv_GameHandler& open(World& w) {
     w.start("GameScene");
@@ -52,15 +52,15 @@ struct Screen {
 
 TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
     const auto at_main_menu = [](World& w) {
-        EXPECT_TRUE(shown(w, C + "GameTextLogo"));
-        EXPECT_FALSE(shown(w, C + "PausePanel"));
+        EXPECT_TRUE(shown(w, canvas + "GameTextLogo"));
+        EXPECT_FALSE(shown(w, canvas + "PausePanel"));
         EXPECT_EQ(w.engine().time.scale, 1.0);
     };
     const auto paused = [](World& w) {
-        EXPECT_TRUE(shown(w, C + "PausePanel"));
+        EXPECT_TRUE(shown(w, canvas + "PausePanel"));
         EXPECT_TRUE(frozen(w));
         press_key(w, "escape");
-        EXPECT_FALSE(shown(w, C + "PausePanel")) << "a second Back resumes";
+        EXPECT_FALSE(shown(w, canvas + "PausePanel")) << "a second Back resumes";
         EXPECT_EQ(w.engine().time.scale, 1.0);
         EXPECT_FALSE(audio::paused());
     };
@@ -70,14 +70,14 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
              at_main_menu(w);
              EXPECT_TRUE(w.events("active").empty()) << "Back on the main menu changes nothing";
          }},
-        {"settings", [](World& w) { tap(w, C + "SettingsButton"); },
+        {"settings", [](World& w) { tap(w, canvas + "SettingsButton"); },
          [&](World& w) {
              at_main_menu(w);
-             EXPECT_FALSE(shown(w, C + "SettingsPanel"));
+             EXPECT_FALSE(shown(w, canvas + "SettingsPanel"));
          }},
         {"level map",
          [](World& w) {
-             tap(w, C + "LevelsButton");
+             tap(w, canvas + "LevelsButton");
              w.seconds(1.5);
          },
          [&](World& w) {
@@ -86,16 +86,16 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
          }},
         {"trophy room",
          [](World& w) {
-             tap(w, C + "ThropyButton");
+             tap(w, canvas + "ThropyButton");
              w.seconds(1);
          },
          [&](World& w) {
              at_main_menu(w);
-             EXPECT_FALSE(shown(w, C + "ThropiesTextLogo"));
+             EXPECT_FALSE(shown(w, canvas + "ThropiesTextLogo"));
          }},
         {"building map",
          [](World& w) {
-             tap(w, C + "BuildingButton");
+             tap(w, canvas + "BuildingButton");
              w.seconds(1.5);
          },
          [&](World& w) {
@@ -105,18 +105,18 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
          }},
         {"a transition under way",
          [](World& w) {
-             tap(w, C + "LevelsButton");
+             tap(w, canvas + "LevelsButton");
              w.frames(2);
          },
          [](World& w) {
              w.seconds(1.5);
              EXPECT_TRUE(shown(w, "/MenuScene/LevelMenu")) << "Back waits for no transition";
-             EXPECT_FALSE(shown(w, C + "PausePanel"));
+             EXPECT_FALSE(shown(w, canvas + "PausePanel"));
          }},
         {"puzzle",
          [](World& w) {
              by::store::current().set_int("activatedTropy", 1);
-             tap(w, C + "PlayButton");
+             tap(w, canvas + "PlayButton");
              w.seconds(1);
          },
          paused},
@@ -125,20 +125,20 @@ TEST(Back, EachScreenAnswersAsItsOwnBackControl) {
              by::store::current().set_int("activatedTropy", 1);
              by::store::current().set_int("GeneralLevel", 1);
              by::store::current().set_int("Level", 1);
-             tap(w, C + "PlayButton");
+             tap(w, canvas + "PlayButton");
              w.seconds(1.5);
          },
          paused},
         {"puzzle won, its building still to come",
          [](World& w) {
              by::store::current().set_int("activatedTropy", 1);
-             tap(w, C + "PlayButton");
+             tap(w, canvas + "PlayButton");
              w.seconds(1);
              tap(w, w.engine().find("Pin_1")->path());
-             ASSERT_TRUE(w.run_until([&] { return shown(w, C + "Tick"); }, 10));
+             ASSERT_TRUE(w.run_until([&] { return shown(w, canvas + "Tick"); }, 10));
          },
          [](World& w) {
-             EXPECT_FALSE(shown(w, C + "PausePanel")) << "leaving now would lose the building";
+             EXPECT_FALSE(shown(w, canvas + "PausePanel")) << "leaving now would lose the building";
              EXPECT_EQ(by::store::current().get_int("GeneralLevel"), 1);
          }},
         {"trophy claim",
@@ -171,10 +171,10 @@ TEST(Pause, FreezesTheChapterRefusesItsInputAndLeavesWithoutLosingProgress) {
     store.set_int("activatedTropy", 1);
     store.set_int("GeneralLevel", 1);
     store.set_int("Level", 1);
-    tap(w, C + "PlayButton");
+    tap(w, canvas + "PlayButton");
     w.seconds(1.5);
-    tap(w, C + "TopBar/PauseButton");
-    ASSERT_TRUE(shown(w, C + "PausePanel"));
+    tap(w, canvas + "TopBar/PauseButton");
+    ASSERT_TRUE(shown(w, canvas + "PausePanel"));
     const double time = w.engine().time.game_time;
     w.clear();
     // A finger down on the dimmed chapter reaches nothing of it.
@@ -187,17 +187,17 @@ TEST(Pause, FreezesTheChapterRefusesItsInputAndLeavesWithoutLosingProgress) {
     EXPECT_TRUE(w.events("video").empty()) << "the clip stands still";
     EXPECT_TRUE(w.events("set").empty());
 
-    tap(w, C + "PausePanel/Frame/ResumeButton");
+    tap(w, canvas + "PausePanel/Frame/ResumeButton");
     EXPECT_EQ(w.engine().time.scale, 1.0);
     w.seconds(0.5);
     EXPECT_GT(w.engine().time.game_time, time);
 
-    tap(w, C + "TopBar/PauseButton");
+    tap(w, canvas + "TopBar/PauseButton");
     w.clear();
-    tap(w, C + "PausePanel/Frame/PauseHomeButton");
+    tap(w, canvas + "PausePanel/Frame/PauseHomeButton");
     w.frames(3);
     EXPECT_EQ(w.events("scene").size(), 1u);
-    EXPECT_TRUE(shown(w, C + "GameTextLogo"));
+    EXPECT_TRUE(shown(w, canvas + "GameTextLogo"));
     EXPECT_EQ(w.engine().time.scale, 1.0);
     EXPECT_FALSE(audio::paused());
     EXPECT_EQ(store.get_int("GeneralLevel"), 1);
@@ -223,7 +223,7 @@ TEST(DevKeys, DigitKeysAwardNothingUnlessTurnedOn) {
             open(w);
             input::set_dev_keys(dev);
             if (c.control) {
-                tap(w, C + c.control);
+                tap(w, canvas + c.control);
                 w.seconds(1.5);
             }
             w.clear();

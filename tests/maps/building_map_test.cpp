@@ -20,46 +20,46 @@ using game::Orv_BuildingMapManager;
 using game::Orv_GameHandler;
 using game::Orv_MapCameraController;
 
-constexpr const char* map_path = "/MenuScene/MapMenu/Orv_BuildingMapManager";
+constexpr const char* building_map = "/MenuScene/MapMenu/Orv_BuildingMapManager";
 
 SceneObject& building(World& w, int i) {
-    return w.at(std::string(map_path) + "/AchievedBuildings/Building" + std::to_string(i + 1));
+    return w.at(std::string(building_map) + "/AchievedBuildings/Building" + std::to_string(i + 1));
 }
 SceneObject& plot(World& w, int i) {
-    return w.at(std::string(map_path) + "/ClosedBuildings/Plot" + std::to_string(i + 1));
+    return w.at(std::string(building_map) + "/ClosedBuildings/Plot" + std::to_string(i + 1));
 }
 SceneObject& plots(World& w) {
-    return w.at(std::string(map_path) + "/ClosedBuildings");
+    return w.at(std::string(building_map) + "/ClosedBuildings");
 }
-int claimed() {
+int buildings_claimed() {
     return by::store::current().get_int("buildingLevel");
 }
 Orv_MapCameraController& camera(World& w) {
     return *w.at("/MenuScene/MapMenu/BuildingCamera").get<Orv_MapCameraController>();
 }
-Vec3 camera_at(World& w) {
+Vec3 building_camera_at(World& w) {
     return camera(w).cam->object().position();
 }
 // Place i of the town, in the world.
 Vec2 place(World& w, int i) {
-    return w.at(std::string(map_path) + "/ActiveBuildings/Place" + std::to_string(i + 1)).position().xy();
+    return w.at(std::string(building_map) + "/ActiveBuildings/Place" + std::to_string(i + 1)).position().xy();
 }
 
-void open_map(World& w, Orv_GameHandler& h) {
+void open_building_map(World& w, Orv_GameHandler& h) {
     h.OnButtonClickSwitchBuildingMenu();
     w.seconds(1);
 }
 
 // A short drag from the screen's centre; true when the camera moved.
 bool pans(World& w) {
-    const Vec3 before = camera_at(w);
+    const Vec3 before = building_camera_at(w);
     pointer_down({540, 960});
     w.frames(1);
     pointer_move({440, 1060});
     w.frames(1);
     pointer_up({440, 1060});
     w.frames(1);
-    const Vec3 after = camera_at(w);
+    const Vec3 after = building_camera_at(w);
     return after.x != before.x || after.y != before.y;
 }
 
@@ -67,14 +67,14 @@ TEST(BuildingClaim, KeyThreeClaimsTheNextBuildingWhileTheCameraFliesThere) {
     World w;
     by::store::current().set_int("buildingLevel", 4);
     Orv_GameHandler& h = open_game(w);
-    open_map(w, h);
+    open_building_map(w, h);
     w.clear();
     key(w, "3");
     const double t0 = w.engine().time.game_time;
     EXPECT_TRUE(camera(w).isReachingTarget);
     w.seconds(0.6);
-    EXPECT_FLOAT_EQ(camera_at(w).x, place(w, 4).x);
-    EXPECT_FLOAT_EQ(camera_at(w).y, place(w, 4).y);
+    EXPECT_FLOAT_EQ(building_camera_at(w).x, place(w, 4).x);
+    EXPECT_FLOAT_EQ(building_camera_at(w).y, place(w, 4).y);
 
     w.seconds(0.6);
     const auto near = [&](double at, double want) { EXPECT_NEAR(at - t0, want, World::dt + 1e-6); };
@@ -104,7 +104,7 @@ TEST(BuildingClaim, KeyThreeClaimsTheNextBuildingWhileTheCameraFliesThere) {
     // After a restart the five buildings stand and their lots are gone.
     h.RestartGame();
     w.frames(2);
-    open_map(w, *Orv_GameHandler::get());
+    open_building_map(w, *Orv_GameHandler::get());
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(building(w, i).active_self(), i < 5) << i;
         EXPECT_EQ(plot(w, i).active_self(), i >= 5) << i;
@@ -135,7 +135,7 @@ TEST(BuildingClaim, ASolvedPuzzleOpensTheMapHalfASecondLater) {
         EXPECT_EQ(h.MapMenu->active_self(), claims);
         EXPECT_EQ(h.gameState, GameState::Puzzle);
         w.seconds(1.0);
-        EXPECT_EQ(claimed(), claims ? 1 : 11);
+        EXPECT_EQ(buildings_claimed(), claims ? 1 : 11);
     }
 }
 
@@ -163,12 +163,12 @@ TEST(BuildingClaim, RequestsDuringAClaimAreDropped) {
         World w;
         by::store::current().set_int("buildingLevel", c.stored);
         Orv_GameHandler& h = open_game(w);
-        open_map(w, h);
+        open_building_map(w, h);
         key(w, "3");
         w.seconds(0.3);
         c.second(w, h);
         w.seconds(6);
-        EXPECT_EQ(claimed(), c.stored + 1);
+        EXPECT_EQ(buildings_claimed(), c.stored + 1);
         EXPECT_TRUE(building(w, c.stored).active_self());
         EXPECT_TRUE(all_true(lock_animations(plots(w))));
         EXPECT_FALSE(camera(w).isReachingTarget);
@@ -180,13 +180,13 @@ TEST(BuildingClaim, LeavingTheMapDuringAClaimFinishesIt) {
         SCOPED_TRACE(leave_at);
         World w;
         Orv_GameHandler& h = open_game(w);
-        open_map(w, h);
+        open_building_map(w, h);
         key(w, "3");
         w.seconds(leave_at);
         ASSERT_TRUE(camera(w).isReachingTarget);
         tap(w, "/MainSceneCanvas/MenuButton");
         EXPECT_FALSE(h.MapMenu->active_self());
-        EXPECT_EQ(claimed(), 1);
+        EXPECT_EQ(buildings_claimed(), 1);
         EXPECT_TRUE(building(w, 0).active_self());
         EXPECT_FLOAT_EQ(building(w, 0).local_scale.x, 1);
         EXPECT_FLOAT_EQ(plot(w, 0).get<render::Sprite>()->color.a, 0);
@@ -194,11 +194,11 @@ TEST(BuildingClaim, LeavingTheMapDuringAClaimFinishesIt) {
         EXPECT_FALSE(camera(w).isReachingTarget);
 
         // Back on the map, it pans and zooms, and the next claim takes the next lot.
-        open_map(w, h);
+        open_building_map(w, h);
         EXPECT_TRUE(pans(w));
         key(w, "3");
         w.seconds(4.5);
-        EXPECT_EQ(claimed(), 2);
+        EXPECT_EQ(buildings_claimed(), 2);
         EXPECT_TRUE(building(w, 1).active_self());
     }
 }
@@ -207,7 +207,7 @@ TEST(BuildingMap, TheLotsToggleShowsThenHidesEveryLock) {
     World w;
     by::store::current().set_int("buildingLevel", 2);
     Orv_GameHandler& h = open_game(w);
-    open_map(w, h);
+    open_building_map(w, h);
     Orv_BuildingMapManager& map = *h.Orv_BuildingMapManager;
     map.ChangeBuildingMenu();
     EXPECT_TRUE(map.isBuildingPanelActive);

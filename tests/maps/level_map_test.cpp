@@ -16,10 +16,12 @@ using game::Orv_GameHandler;
 using game::Orv_LevelMapManager;
 using Swipe = Orv_LevelMapManager::SwipeType;
 
-constexpr const char* map_path = "/MenuScene/LevelMenu/Orv_LevelMapManager";
+constexpr const char* level_map = "/MenuScene/LevelMenu/Orv_LevelMapManager";
 
 float alpha_of(World& w, int marker) {
-    return w.at(std::string(map_path) + "/Level" + std::to_string(marker + 1)).get<render::Sprite>()->color.a;
+    return w.at(std::string(level_map) + "/Level" + std::to_string(marker + 1))
+        .get<render::Sprite>()
+        ->color.a;
 }
 
 // The level menu shown from the main menu's levels control, without a level-up.

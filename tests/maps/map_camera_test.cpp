@@ -19,7 +19,7 @@ using game::Orv_MapCameraController;
 // The town map: 16 × 26 units around (20, 0).
 constexpr float map_min_x = 12, map_max_x = 28, map_min_y = -13, map_max_y = 13;
 
-Orv_MapCameraController& open_map(World& w, Orv_GameHandler& h) {
+Orv_MapCameraController& open_map_camera(World& w, Orv_GameHandler& h) {
     h.OnButtonClickSwitchBuildingMenu();
     w.seconds(1);
     auto* cam = w.at("/MenuScene/MapMenu/BuildingCamera").get<Orv_MapCameraController>();
@@ -67,7 +67,7 @@ TEST(MapCamera, StartsOverTheLastClaimedBuilding) {
         World w;
         by::store::current().set_int("buildingLevel", c.claimed);
         Orv_GameHandler& h = open_game(w);
-        Orv_MapCameraController& cam = open_map(w, h);
+        Orv_MapCameraController& cam = open_map_camera(w, h);
         EXPECT_NEAR(camera_at(cam).x, c.expect.x, 1e-4);
         EXPECT_NEAR(camera_at(cam).y, c.expect.y, 1e-4);
         EXPECT_FLOAT_EQ(camera_at(cam).z, -10);
@@ -77,7 +77,7 @@ TEST(MapCamera, StartsOverTheLastClaimedBuilding) {
 TEST(MapCamera, PinchAndWheelZoomWithinTheLimits) {
     World w;
     Orv_GameHandler& h = open_game(w);
-    Orv_MapCameraController& cam = open_map(w, h);
+    Orv_MapCameraController& cam = open_map_camera(w, h);
     ASSERT_FLOAT_EQ(cam.cam->orthographic_size, 7);
 
     // Two fingers 100 pixels further apart than a frame before: one unit smaller.
@@ -106,7 +106,7 @@ TEST(MapCamera, PinchAndWheelZoomWithinTheLimits) {
 TEST(MapCamera, TheViewStaysOnTheMapAtBothZoomLimits) {
     World w;
     Orv_GameHandler& h = open_game(w);
-    Orv_MapCameraController& cam = open_map(w, h);
+    Orv_MapCameraController& cam = open_map_camera(w, h);
     for (float zoom : {100.0f, -100.0f}) {
         SCOPED_TRACE(zoom);
         wheel(w, zoom);
@@ -129,7 +129,7 @@ TEST(MapCamera, ADragKeepsTheGrabbedPointUnderTheFinger) {
     World w;
     by::store::current().set_int("buildingLevel", 3);
     Orv_GameHandler& h = open_game(w);
-    Orv_MapCameraController& cam = open_map(w, h);
+    Orv_MapCameraController& cam = open_map_camera(w, h);
     const Vec3 grabbed = cam.cam->screen_to_world({540, 960});
     pointer_down({540, 960});
     w.frames(1);
@@ -144,7 +144,7 @@ TEST(MapCamera, APinchEndedByTheFirstFingerLeavesNoStaleGrab) {
     World w;
     by::store::current().set_int("buildingLevel", 6);
     Orv_GameHandler& h = open_game(w);
-    Orv_MapCameraController& cam = open_map(w, h);
+    Orv_MapCameraController& cam = open_map_camera(w, h);
     input::touch(0, input::TouchEvent::down, 300, 700);
     input::touch(1, input::TouchEvent::down, 700, 1200);
     w.frames(1);
@@ -168,7 +168,7 @@ TEST(MapCamera, AViewWiderThanTheMapRestsOnItsCentre) {
     World w;
     OutputSize wide({3840, 1080});
     Orv_GameHandler& h = open_game(w);
-    Orv_MapCameraController& cam = open_map(w, h);
+    Orv_MapCameraController& cam = open_map_camera(w, h);
     for (float zoom : {-100.0f, 100.0f}) {
         SCOPED_TRACE(zoom);
         wheel(w, zoom);

@@ -31,7 +31,7 @@ SceneObject& slot(World& w, int i) {
 SceneObject& slots(World& w) {
     return w.at(std::string(case_path) + "/ClosedTropies");
 }
-int claimed() {
+int trophies_claimed() {
     return by::store::current().get_int("tropyLevel");
 }
 bool canvas_interactable(Orv_GameHandler& h) {
@@ -125,7 +125,7 @@ TEST(TrophyClaim, TheEndOfAVideoChapterOpensTheRoom1Point5SecondsLater) {
         EXPECT_EQ(h.TickAnimationManager->object().active_self(), !claims);
         EXPECT_EQ(h.gameState, GameState::Video) << "the back switch returns to the chapter";
         w.seconds(1.1);
-        EXPECT_EQ(claimed(), claims ? 1 : 11);
+        EXPECT_EQ(trophies_claimed(), claims ? 1 : 11);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(TrophyClaim, RequestsDuringAClaimAreDropped) {
         w.seconds(0.5);
         c.second(w, h);
         w.seconds(6);
-        EXPECT_EQ(claimed(), c.stored + 1);
+        EXPECT_EQ(trophies_claimed(), c.stored + 1);
         EXPECT_TRUE(trophy(w, c.stored).active_self());
         if (c.stored + 1 < 11) {
             EXPECT_FALSE(trophy(w, c.stored + 1).active_self());
@@ -203,7 +203,7 @@ TEST(TrophyClaim, LeavingDuringAClaimStillEarnsAndShowsTheTrophy) {
         tap(w, "/MainSceneCanvas/MenuButton");
         EXPECT_TRUE(h.VideoGameScene->active_self()) << "back in the chapter";
         EXPECT_FALSE(h.MenuScene->active_self());
-        EXPECT_EQ(claimed(), 1);
+        EXPECT_EQ(trophies_claimed(), 1);
         EXPECT_FALSE(h.TrophyManager->claiming());
         EXPECT_TRUE(trophy(w, 0).active_self());
         EXPECT_FLOAT_EQ(trophy(w, 0).local_scale.x, 1);
@@ -215,7 +215,7 @@ TEST(TrophyClaim, LeavingDuringAClaimStillEarnsAndShowsTheTrophy) {
         w.seconds(1);
         key(w, "1");
         w.seconds(4.5);
-        EXPECT_EQ(claimed(), 2);
+        EXPECT_EQ(trophies_claimed(), 2);
         EXPECT_TRUE(trophy(w, 1).active_self());
     }
 }

@@ -258,6 +258,36 @@ TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// A text's measure is its longest line, whatever the alignment the last drawn text left on the shared
+// font (a centred wrapped draw made later measures come back as wide as the wrap).
+TEST(Text, MeasureIsTheLongestLineAfterAlignedDraws) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 600, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    const render::Size before = render::measure_text("Play", true, 60, 560);
+    ASSERT_GT(before.w, 0);
+    EXPECT_LT(before.w, 300);
+    {
+        render::Painter painter(sdl, {600, 200});
+        for (const render::HAlign align : {render::HAlign::center, render::HAlign::right}) {
+            render::TextStyle style;
+            style.size = 60;
+            style.bold = true;
+            style.wrap = true;
+            style.h_align = align;
+            painter.begin_frame();
+            painter.draw_text("Play", style, render::Affine{}, {0, 0, 560, 100}, Color{1, 1, 1, 1});
+            const render::Size after = render::measure_text("Play", true, 60, 560);
+            EXPECT_EQ(after.w, before.w);
+            EXPECT_EQ(after.h, before.h);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // Pictures are measured from their header where it states the size in pixels, so the size must be the
 // one the rasteriser then makes; headers it cannot read that way are rasterised at once, as before.
 TEST(Pictures, SizeFromTheHeaderIsTheSizeRasterised) {

@@ -153,8 +153,8 @@ TEST_F(Runner, HelpListsEveryOptionOnOneLine) {
     const std::string cmd = quote(BY_PROBE) + " --help >" + quote((dir / "help").string());
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
     const std::string help = read(dir / "help");
-    for (const char* option : {"--headless", "--data-dir", "--seed", "--dt", "--size", "--script", "--trace",
-                               "--ads ", "--ad-seconds", "--scene"}) {
+    for (const char* option : {"--headless", "--data-dir", "--seed", "--dt", "--size", "--safe-area",
+                               "--script", "--trace", "--ads ", "--ad-seconds", "--scene"}) {
         const auto at = help.find(std::string("  ") + option);
         ASSERT_NE(at, std::string::npos) << option;
         const std::string line = help.substr(at, help.find('\n', at) - at);
@@ -177,6 +177,14 @@ TEST_F(Runner, BadOptionsExitTwoNamingTheOption) {
         {{"--seed", "x"}, "--seed"},
         {{"--size", "10x10"}, "--size: expected WxH with W and H from 16 to 8192, got \"10x10\""},
         {{"--size", "wide"}, "--size: expected WxH"},
+        {{"--safe-area", "10,0,0"}, "--safe-area: expected T,R,B,L in whole pixels"},
+        {{"--safe-area", "10,0,-4,0"}, "--safe-area: expected T,R,B,L"},
+        {{"--safe-area", "1,2,3,4,5"}, "--safe-area: expected T,R,B,L"},
+        {{"--safe-area", "a,b,c,d"}, "--safe-area: expected T,R,B,L"},
+        // more than half the height of the 1080x1920 default, and of the size given with it
+        {{"--safe-area", "600,0,400,0"},
+         "leaving at least half of the 1080x1920 screen, got \"600,0,400,0\""},
+        {{"--size", "540x960", "--safe-area", "0,200,0,100"}, "half of the 540x960 screen"},
         {{"--ads", "maybe"}, "--ads: maybe not in {fill,nofill}"},
         {{"--ad-seconds", "-1"}, "--ad-seconds"},
         {{"--script", "/no/such/file"}, "--script: File does not exist: /no/such/file"},

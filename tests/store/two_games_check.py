@@ -13,6 +13,7 @@ import tempfile
 game = os.path.abspath(sys.argv[1])
 tries = int(sys.argv[2]) if len(sys.argv) > 2 else 12
 IN_USE = "is in use by another game"
+HOLD = 2  # seconds of real time, twice in each game
 failures = []
 overlapped = 0
 
@@ -23,11 +24,14 @@ for attempt in range(tries):
         for n in (1, 2):
             script = os.path.join(work, f"game{n}.scenario")
             with open(script, "w") as f:
-                # in the game scene long enough (some seconds of real time) to outlast the other's wait for the folder
-                f.write(f"store set Intro_State int 1\nstore set Game int {n}\nwait 4000\nstore set Level int {n}\n"
-                        "wait 4000\n")
+                # In the game scene for seconds of real time, well past the other's wait for the folder
+                # (a second and a half), with a write in the middle of it.
+                f.write(f"store set Intro_State int 1\nstore set Game int {n}\nwait {HOLD}\n"
+                        f"store set Level int {n}\nwait {HOLD}\n")
             trace = os.path.join(work, f"trace{n}.jsonl")
-            runs.append((subprocess.Popen([game, "--headless", "--data-dir", data, "--script", script,
+            # A watching run keeps to the clock: each game holds the folder for the same real time in any
+            # build, fast or instrumented, and sleeps between its frames instead of racing through them.
+            runs.append((subprocess.Popen([game, "--headless", "--watch", "--data-dir", data, "--script", script,
                                            "--trace", trace], stdout=subprocess.DEVNULL,
                                           stderr=subprocess.PIPE, text=True), trace, n))
         owners = []

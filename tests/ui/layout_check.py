@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Plays the shapes scenarios with the real binary at every phone shape and checks each dump's interface:
-no element outside the screen, no two controls or texts of one canvas over each other, every text inside
-its box. Usage: layout_check.py GAME SCENARIO... [--keep DIR] (DIR keeps the pictures and traces)."""
+no element outside the screen, no control or text in a notch's or rounded corner's band, no two controls
+or texts of one canvas over each other, every text inside its box.
+Usage: layout_check.py GAME SCENARIO... [--keep DIR] (DIR keeps the pictures and traces)."""
 import json
 import os
 import subprocess
 import sys
 import tempfile
 
-# 9:16, 9:19.5, 9:20, 9:21 and a 3:4 tablet.
-SHAPES = [(1080, 1920), (1080, 2340), (1080, 2400), (1080, 2520), (1536, 2048)]
+# 9:16, 9:19.5, 9:20, 9:21 and a 3:4 tablet, then two phones with the bands their notch, rounded corners
+# and home bar keep clear (top, right, bottom, left; --safe-area).
+SHAPES = [(1080, 1920, None), (1080, 2340, None), (1080, 2400, None), (1080, 2520, None), (1536, 2048, None),
+          (1080, 2400, (140, 24, 96, 24)), (1080, 1920, (90, 0, 60, 0))]
 SLACK = 1.0  # pixels of rounding
 
 
@@ -54,12 +57,16 @@ def overlap(r, s):
     return min(r[2], s[2]) - max(r[0], s[0]) > SLACK and min(r[3], s[3]) - max(r[1], s[1]) > SLACK
 
 
-def check_dump(dump, w, h, canvases, where):
+def check_dump(dump, w, h, insets, canvases, where):
     faults = []
     els = elements(dump)
+    top, right, bottom, left = insets or (0, 0, 0, 0)
     for path, (r, comps) in els.items():
         if r[0] < -SLACK or r[1] < -SLACK or r[2] > w + SLACK or r[3] > h + SLACK:
             faults.append(f"{where}: {path} lies outside the {w}x{h} screen: {[round(v) for v in r]}")
+        elif shows(comps) and (r[0] < left - SLACK or r[1] < top - SLACK or r[2] > w - right + SLACK
+                               or r[3] > h - bottom + SLACK):
+            faults.append(f"{where}: {path} reaches into the unsafe band {insets}: {[round(v) for v in r]}")
         text = comps.get("Text")
         if text and text.get("extent"):
             tw, th = text["extent"]
@@ -90,17 +97,23 @@ def check_dump(dump, w, h, canvases, where):
     return faults
 
 
-def run(game, scenario, w, h, work):
+def shape_name(w, h, insets):
+    return f"{w}x{h}" + ("_safe_" + "_".join(str(v) for v in insets) if insets else "")
+
+
+def run(game, scenario, w, h, insets, work):
     os.makedirs(work, exist_ok=True)
     name = os.path.splitext(os.path.basename(scenario))[0]
     trace = os.path.join(work, name + ".jsonl")
-    proc = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, name + "_store"), "--seed", "1",
-                           "--size", f"{w}x{h}", "--scene", "GameScene", "--script", scenario, "--trace", trace],
+    shape = ["--size", f"{w}x{h}"] + (["--safe-area", ",".join(str(v) for v in insets)] if insets else [])
+    proc = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, name + "_store"), "--seed", "1"] +
+                          shape + ["--scene", "GameScene", "--script", scenario, "--trace", trace],
                           cwd=work, capture_output=True, text=True, timeout=600)
+    at = shape_name(w, h, insets)
     if proc.returncode != 0:
-        return [f"{name} at {w}x{h}: exit code {proc.returncode}: {proc.stderr[-1500:]}"], []
+        return [f"{name} at {at}: exit code {proc.returncode}: {proc.stderr[-1500:]}"], []
     events = [json.loads(line) for line in open(trace)]
-    faults = [f"{name} at {w}x{h}: skipped {e['target']}: {e['reason']}" for e in events if e["ev"] == "skip"]
+    faults = [f"{name} at {at}: skipped {e['target']}: {e['reason']}" for e in events if e["ev"] == "skip"]
     shots = [e["file"] for e in events if e["ev"] == "shot"]
     dumps = [e for e in events if e["ev"] == "dump"]
     return faults, list(zip(shots, dumps))
@@ -116,16 +129,17 @@ def main(argv):
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
         root = keep or tmp
-        for w, h in SHAPES:
+        for w, h, insets in SHAPES:
+            at = shape_name(w, h, insets)
             for scenario in scenarios:
-                found, pairs = run(game, scenario, w, h, os.path.join(root, f"{w}x{h}"))
+                found, pairs = run(game, scenario, w, h, insets, os.path.join(root, at))
                 faults += found
                 if not pairs:
-                    faults.append(f"{scenario} at {w}x{h}: no picture with its dump")
+                    faults.append(f"{scenario} at {at}: no picture with its dump")
                 for shot, dump in pairs:
                     canvases = [o["path"] for o in dump["objects"]
                                 if any(c["type"] == "Canvas" for c in o["components"])]
-                    faults += check_dump(dump, w, h, canvases, f"{shot} at {w}x{h}")
+                    faults += check_dump(dump, w, h, insets, canvases, f"{shot} at {at}")
     for f in faults:
         print(f)
     print(f"{len(faults)} layout faults over {len(SHAPES)} shapes")

@@ -72,6 +72,54 @@ TEST(Layout, AnchorsPivotsAndScaleOnEveryScreenShape) {
     }
 }
 
+// A notch and a home bar: the reference fits what they leave, an edge anchor sits on the safe edge, a
+// backdrop still covers the whole screen and a panel inside it again keeps to the safe part; presses
+// land where the elements are drawn.
+TEST(Layout, SafeAreaKeepsAnchorsClearAndBackdropsFull) {
+    struct Case {
+        render::Size output;
+        ui::Insets insets;
+        ui::Insets used; // after reducing insets that leave less than half the screen
+    };
+    for (Case c : {Case{{1080, 2340}, {132, 0, 90, 0}, {132, 0, 90, 0}},
+                   Case{{1080, 1920}, {80, 40, 60, 20}, {80, 40, 60, 20}},
+                   Case{{1080, 1920}, {1500, 0, 500, 0}, {720, 0, 240, 0}}}) {
+        World w(c.output);
+        ui::set_safe_area(c.insets);
+        SceneObject* canvas = w.engine.create_object("Canvas");
+        canvas->add<ui::Canvas>();
+        SceneObject* backdrop = element(w, "Backdrop", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+        SceneObject* bar = element(w, "Bar", canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 100});
+        SceneObject* corner = element(w, "Corner", backdrop, {1, 0}, {1, 0}, {1, 0}, {100, 100});
+        corner->add<ui::Button>();
+        const float sw = static_cast<float>(c.output.w), sh = static_cast<float>(c.output.h);
+        const ui::Insets u = c.used;
+        const float s = std::min((sw - u.left - u.right) / 1080, (sh - u.top - u.bottom) / 1920);
+        const std::string where = std::to_string(c.output.w) + "x" + std::to_string(c.output.h);
+        auto box = [&](SceneObject* o) {
+            auto b = ui::screen_box(*o);
+            EXPECT_TRUE(b) << o->name;
+            return b ? b->rect : render::Rect{};
+        };
+        const auto full = box(backdrop);
+        EXPECT_NEAR(full.x0, 0, 0.05) << where;
+        EXPECT_NEAR(full.y0, 0, 0.05) << where;
+        EXPECT_NEAR(full.x1, sw, 0.05) << where;
+        EXPECT_NEAR(full.y1, sh, 0.05) << where;
+        const auto top = box(bar);
+        EXPECT_NEAR(top.y0, u.top, 0.05) << where;
+        EXPECT_NEAR(top.y1, u.top + 100 * s, 0.05) << where;
+        EXPECT_NEAR(top.x0, u.left, 0.05) << where;
+        EXPECT_NEAR(top.x1, sw - u.right, 0.05) << where;
+        const auto low = box(corner);
+        EXPECT_NEAR(low.x1, sw - u.right, 0.05) << where;
+        EXPECT_NEAR(low.y1, sh - u.bottom, 0.05) << where;
+        EXPECT_EQ(ui::hit_test({low.x1 - 5, low.y1 - 5}).element, corner) << where;
+        EXPECT_NE(ui::hit_test({low.x1 + 2, low.y1 + 2}).element, corner) << where;
+    }
+    ui::set_safe_area({});
+}
+
 TEST(Text, SetTextTracesEachChangeOnce) {
     World w;
     SceneObject* canvas = w.engine.create_object("Canvas");

@@ -1,5 +1,6 @@
 // The video player component on the game's clock: ends, loops, pause and stop, the time scale, the
 // trace, the draw list, and the decoding backend against the same clock.
+#include "platform/video/decoder.h"
 #include "platform/video/video.h"
 #include "platform/video/video_player.h"
 
@@ -264,6 +265,52 @@ TEST_F(Decoding, WithoutSkipOnDropEveryFrameIsShown) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(p.stats().dropped, 0);
     EXPECT_EQ(p.stats().presented, clip->info().frame_count);
+}
+
+// A stopped player shows nothing: it holds no decoder thread (nor its frames) until it plays again.
+TEST_F(Decoding, StopClosesTheDecoderAndPlayOpensItAgain) {
+    const auto threads_before = thread_count();
+    p.play();
+    EXPECT_EQ(thread_count(), threads_before + 1);
+    p.advance(dt);
+    p.stop();
+    EXPECT_EQ(thread_count(), threads_before);
+    EXPECT_FALSE(p.current_frame());
+    ASSERT_TRUE(p.play());
+    EXPECT_EQ(thread_count(), threads_before + 1);
+    for (int i = 0; i < 400 && !p.current_frame(); ++i) {
+        p.advance(0); // time stays at the start
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(p.current_frame());
+    EXPECT_EQ(p.current_frame()->time, 0.0);
+}
+
+// The pictures of a start come late (the file opens on the decoder's thread while the clock runs): they
+// go on screen in order and catch up rather than being passed over. Once one has been on time, a
+// picture more than a frame behind is passed over again.
+TEST_F(Decoding, LateFirstPicturesAreShownInOrderUntilTheyCatchUp) {
+    const double f = 1.0 / clip->info().frame_rate;
+    Decoder d(clip, 4, 1); // four queued, as the player has for this clip
+    d.restart(1);
+    auto wait_for = [&](double at) {
+        for (int i = 0; i < 4000 && d.newest(1) < at - 1e-6; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return d.newest(1) >= at - 1e-6;
+    };
+    ASSERT_TRUE(wait_for(2 * f));
+    EXPECT_EQ(d.present(1, 2.5 * f), 0); // three are due: the first goes on screen
+    EXPECT_EQ(d.current().at, 0.0);
+    EXPECT_EQ(d.present(1, 2.6 * f), 0);
+    EXPECT_NEAR(d.current().at, f, 1e-9);
+    EXPECT_EQ(d.present(1, 2.7 * f), 0); // frame 2 is on time: caught up
+    EXPECT_NEAR(d.current().at, 2 * f, 1e-9);
+    ASSERT_TRUE(wait_for(5 * f));
+    EXPECT_EQ(d.present(1, 5.5 * f), 1); // frame 3 is two frames behind: passed over for frame 4
+    EXPECT_NEAR(d.current().at, 4 * f, 1e-9);
+    // Another generation's pictures are never shown.
+    EXPECT_EQ(d.present(2, 10.0), 0);
+    EXPECT_EQ(d.current().frame, nullptr);
 }
 
 } // namespace
