@@ -358,6 +358,8 @@ void prefetch(const Picture& picture, int step) {
                       Made made;
                       made.surface = rasterise_svg(picture, size.first, size.second);
                       if (!made.surface) made.why = SDL_GetError();
+                      // The library keeps its error text per thread and frees it only for its own.
+                      SDL_TLSCleanup();
                       return made;
                   }));
 }
