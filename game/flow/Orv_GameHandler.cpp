@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/registry.h"
+#include "platform/render/renderer.h"
 #include "platform/sdk/ads.h"
 #include "platform/sdk/showhide.h"
 #include "platform/store/store.h"
@@ -127,6 +128,10 @@ void Orv_GameHandler::Switch_Scene() {
 
 Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
     on(CloudEffectPanel);
+    by::render::prefetch(*LevelMenu); // made while the cloud covers the screen
+    // and the chapter that Play starts from there, the way Switch_Scene picks it
+    by::render::prefetch(by::store::current().get_int("GeneralLevel") % 2 != 0 ? *VideoGameScene
+                                                                               : *PuzzleScene);
     {
         const CanvasHold hold = hold_main_canvas();
         SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
@@ -294,6 +299,7 @@ void Orv_GameHandler::OnButtonClickSwitchBuildingMenu() {
 
 Routine Orv_GameHandler::WaitForBuildingMenu() {
     on(CloudEffectPanel);
+    by::render::prefetch(*MapMenu); // made while the cloud covers the screen
     {
         const CanvasHold hold = hold_main_canvas();
         SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);

@@ -11,6 +11,7 @@
 #include "game/screens/CloudManager.h"
 #include "game/screens/GameScreens.h"
 
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/video/video_player.h"
@@ -101,6 +102,8 @@ void Panel_Opener::OnCompleteAfterAds() {
     GameScreens* handler = GameScreens::get();
     if (!handler) return;
     handler->CloudEffectPanel->set_active(true);
+    by::render::prefetch(*handler->MapMenu);        // made while the cloud covers the screen
+    by::render::prefetch(*handler->VideoGameScene); // the chapter after the claim: chapters alternate
     SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
     if (auto* cloud = handler->CloudEffectPanel->get<CloudManager>()) start_routine(cloud->ActivateCloud(0));
     destroy_if_present(names::Rock);

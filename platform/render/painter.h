@@ -52,6 +52,11 @@ public:
     Size size() const { return size_; }
     // Textures held for pictures drawn lately.
     std::size_t picture_textures() const { return pictures_.size(); }
+    bool has_texture(const Picture& picture, int step) const {
+        return pictures_.count({&picture, step}) != 0;
+    }
+    // Whether it sizes rasters by half octaves (and keeps textures): the window's.
+    bool keeps_textures() const { return keeps_textures_; }
     void set_size(Size s) { size_ = s; }
     SDL_Renderer* sdl() const { return renderer_; }
 

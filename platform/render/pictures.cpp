@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,12 +23,24 @@ namespace by::render::pictures {
 namespace fs = std::filesystem;
 namespace {
 
+// A raster made on a thread of its own: its pixels, or null with the reason.
+struct Made {
+    SDL_Surface* surface = nullptr;
+    std::string why;
+};
+
 struct Cache {
     std::map<std::string, std::unique_ptr<Picture>> by_path;
     SDL_Surface* checker = nullptr;
     unsigned generation = 1;
+    // Rasters asked for ahead and not yet drawn. A job reads its picture's SVG text, so pictures are
+    // only forgotten once their jobs are done.
+    std::map<std::pair<const Picture*, int>, std::future<Made>> ahead;
     ~Cache() { drop(); }
     void drop() {
+        for (auto& [key, job] : ahead)
+            SDL_FreeSurface(job.get().surface);
+        ahead.clear();
         for (auto& [path, p] : by_path)
             for (auto& [e, s] : p->rasters)
                 SDL_FreeSurface(s);
@@ -255,13 +268,39 @@ float scale_of(int step) {
     return step % 2 == 0 ? std::ldexp(1.0f, step / 2) : std::ldexp(std::sqrt(2.0f), (step - 1) / 2);
 }
 
+// The pixel size of a raster step; {0, 0} (the header's own) for step 0.
+std::pair<int, int> raster_size(const Picture& p, int step) {
+    if (step == 0) return {0, 0};
+    const float f = scale_of(step);
+    return {std::max(1, static_cast<int>(std::lround(p.width * f))),
+            std::max(1, static_cast<int>(std::lround(p.height * f)))};
+}
+
+// The error line of pixels that could not be made; one per raster, as each failure is remembered.
+void report(const Picture& p, const std::string& why) {
+    log::error("picture \"" + p.path + "\": cannot read " + shown(p.file) + ": " + why);
+}
+
+// Takes the raster made ahead for `step`, waiting for it when it is still being made. A failed one is
+// remembered as null; only the own size reports it, as the other steps fall back to it.
+void collect(Picture& p, int step) {
+    auto& ahead = cache().ahead;
+    auto it = ahead.find({&p, step});
+    if (it == ahead.end()) return;
+    Made made = it->second.get();
+    ahead.erase(it);
+    p.rasters[step] = made.surface;
+    if (!made.surface && step == 0) report(p, made.why);
+}
+
 // The pixels at the picture's own size, made (again) when missing.
 SDL_Surface* own_size(Picture& p) {
+    collect(p, 0);
     if (auto it = p.rasters.find(0); it != p.rasters.end()) return it->second ? it->second : shared_checker();
     std::string why;
     SDL_Surface* s = p.svg ? rasterise_svg(p, 0, 0) : read_png(p.file, why);
     if (p.svg && !s) why = SDL_GetError();
-    if (!s) log::error("picture \"" + p.path + "\": cannot read " + shown(p.file) + ": " + why);
+    if (!s) report(p, why);
     p.rasters[0] = s;
     return s ? s : shared_checker();
 }
@@ -294,10 +333,9 @@ int scale_step(const Picture& picture, float w, float h, bool half_octaves) {
 SDL_Surface* raster(const Picture& picture, int step) {
     auto& p = const_cast<Picture&>(picture);
     if (step == 0 || !p.svg) return own_size(p);
+    collect(p, step);
     if (auto it = p.rasters.find(step); it != p.rasters.end()) return it->second ? it->second : own_size(p);
-    const float f = scale_of(step);
-    const int rw = std::max(1, static_cast<int>(std::lround(picture.width * f)));
-    const int rh = std::max(1, static_cast<int>(std::lround(picture.height * f)));
+    const auto [rw, rh] = raster_size(p, step);
     SDL_Surface* s = rasterise_svg(p, rw, rh);
     p.rasters[step] = s; // a failed raster is remembered as null and the own size drawn instead
     return s ? s : own_size(p);
@@ -305,6 +343,29 @@ SDL_Surface* raster(const Picture& picture, int step) {
 
 SDL_Surface* surface_for(const Picture& picture, float w, float h) {
     return raster(picture, scale_step(picture, w, h));
+}
+
+void prefetch(const Picture& picture, int step) {
+    // PNGs are read whole when measured; only SVG rasters are made later.
+    if (!picture.svg || picture.placeholder) return;
+    auto& ahead = cache().ahead;
+    const auto key = std::pair{&picture, step};
+    if (picture.rasters.count(step) || ahead.count(key)) return;
+    // Each job has a rasteriser of its own (the library makes one per call) and reads only the text,
+    // which stays put until the job is taken.
+    const std::pair<int, int> size = raster_size(picture, step);
+    ahead.emplace(key, std::async(std::launch::async, [&picture, size] {
+                      Made made;
+                      made.surface = rasterise_svg(picture, size.first, size.second);
+                      if (!made.surface) made.why = SDL_GetError();
+                      // The library keeps its error text per thread and frees it only for its own.
+                      SDL_TLSCleanup();
+                      return made;
+                  }));
+}
+
+bool prefetching(const Picture& picture, int step) {
+    return cache().ahead.count({&picture, step}) != 0;
 }
 
 void release(const Picture& picture, int step) {

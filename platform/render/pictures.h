@@ -7,6 +7,8 @@
 // in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own.
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
+// A screen about to show asks for its SVG rasters ahead (prefetch): each is made on a thread of its own
+// and taken when first drawn, waiting for it if it is not done yet.
 // A missing or unreadable picture becomes a magenta and black checker with one error line naming it.
 #include <filesystem>
 #include <map>
@@ -42,6 +44,12 @@ int scale_step(const Picture& picture, float w, float h, bool half_octaves = fal
 SDL_Surface* raster(const Picture& picture, int step);
 // raster(picture, scale_step(picture, w, h)).
 SDL_Surface* surface_for(const Picture& picture, float w, float h);
+// Starts making that raster off this thread, unless it is made or being made, or is not an SVG's; the
+// picture must come from get() and no other thread may call into the cache. raster() takes it, and a
+// failure is reported as one made on demand would be.
+void prefetch(const Picture& picture, int step);
+// Whether a raster asked for ahead has not been taken yet.
+bool prefetching(const Picture& picture, int step);
 // Frees the pixels of one raster (their texture holds them); raster() makes them again.
 void release(const Picture& picture, int step);
 // The bytes of pixels held by the cache.

@@ -65,6 +65,8 @@ public:
     SDL_Window* window() const { return window_; }
     // Software backend: the last frame drawn (ARGB8888, output size); null for the others.
     const SDL_Surface* frame() const { return surface_; }
+    // The painter that draws the frames, or null (none).
+    Painter* painter() const { return painter_.get(); }
 
 private:
     // The letterbox in the window's drawable and the window points per drawable pixel.
@@ -79,6 +81,13 @@ private:
 
 // The renderer of this run (the last one made), or null.
 Renderer* current_renderer();
+
+// Window backend: starts making, off the main thread, the pictures of the sprites that show once `root`
+// is switched on (`root` and what under it is not switched off itself) at the sizes they would be drawn
+// at now, by the cameras under `root` or the live ones, so a
+// screen about to be switched to shows without a pause. Other backends draw only on demand and do
+// nothing here.
+void prefetch(const SceneObject& root);
 
 // Draws the current frame with the software renderer at the output size × `scale` and writes it to
 // `file` as PNG. False, after an error line naming the file, when it cannot be written. The caller

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -390,6 +391,92 @@ TEST(Pictures, APainterThatKeepsTexturesHoldsNoPixels) {
     resources::set_root(root);
     std::filesystem::remove_all(dir);
     EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// A raster asked for ahead is made on another thread: it must be the very raster made on demand, be
+// taken by the first draw, and a failure must read as it would on demand, once.
+TEST(Pictures, ARasterMadeAheadIsTheOneMadeOnDemand) {
+    World w;
+    const auto root = resources::root();
+    const auto dir = std::filesystem::temp_directory_path() / ("by_ahead_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string art =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="60"><defs><linearGradient id="g">)"
+        R"(<stop offset="0" stop-color="#f80"/><stop offset="1" stop-color="#08f" stop-opacity="0.5"/>)"
+        R"svg(</linearGradient></defs><circle cx="40" cy="30" r="27" fill="url(#g)" stroke="#123" )svg"
+        R"(stroke-width="3"/><path d="M5 55 Q45 5 85 55" fill="none" stroke="#0a0" stroke-width="2"/></svg>)";
+    // The header names a size, so the picture is measured, but no picture is in it.
+    const std::string broken = R"(<!-- <svg width="40" height="30"> -->)";
+    for (const char* name : {"ahead", "demand"})
+        std::ofstream(dir / (std::string(name) + ".svg")) << art;
+    for (const char* name : {"broken_ahead", "broken_demand"})
+        std::ofstream(dir / (std::string(name) + ".svg")) << broken;
+    resources::set_root(dir);
+    namespace pictures = render::pictures;
+    const render::Picture& ahead = pictures::get("ahead");
+    const render::Picture& demand = pictures::get("demand");
+    auto same = [](SDL_Surface* a, SDL_Surface* b) {
+        if (a->w != b->w || a->h != b->h) return false;
+        for (int y = 0; y < a->h; ++y)
+            if (std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                            static_cast<const char*>(b->pixels) + y * b->pitch, a->w * 4) != 0)
+                return false;
+        return true;
+    };
+    for (int step : {0, 3, -1, -4}) {
+        pictures::prefetch(ahead, step);
+        pictures::prefetch(ahead, step); // asked twice while it is being made: one job
+        EXPECT_TRUE(pictures::prefetching(ahead, step));
+        SDL_Surface* made = pictures::raster(ahead, step);
+        EXPECT_FALSE(pictures::prefetching(ahead, step));
+        EXPECT_TRUE(same(made, pictures::raster(demand, step))) << "step " << step;
+        pictures::prefetch(ahead, step); // already made: nothing to do
+        EXPECT_FALSE(pictures::prefetching(ahead, step));
+    }
+    {
+        // the window's painter draws it as it draws one made on demand, and holds it only as its texture
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+        ASSERT_TRUE(sdl);
+        auto drawn = [&](const render::Picture& p, bool made_ahead) {
+            render::Painter painter(sdl, {90, 60}, true);
+            if (made_ahead) pictures::prefetch(p, 0);
+            painter.begin_frame();
+            painter.clear({0, 0, 0, 1});
+            painter.draw_picture(p, render::Affine{}, {0, 0, 90, 60}, Color{1, 1, 1, 1});
+            SDL_RenderFlush(sdl);
+            EXPECT_FALSE(pictures::prefetching(p, 0));
+            EXPECT_TRUE(painter.has_texture(p, 0));
+            const auto* px = static_cast<const std::uint8_t*>(target->pixels);
+            return std::vector<std::uint8_t>(px, px + target->h * target->pitch);
+        };
+        const auto first = drawn(pictures::get("ahead.svg"), true);
+        EXPECT_EQ(first, drawn(pictures::get("demand.svg"), false));
+        EXPECT_NE(test::pixel(target, 40, 30) & 0xFFFFFF, 0u);
+        EXPECT_TRUE(pictures::get("ahead.svg").rasters.empty());
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(target);
+    }
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+    const render::Picture& bad_ahead = pictures::get("broken_ahead");
+    const render::Picture& bad_demand = pictures::get("broken_demand");
+    ASSERT_FALSE(bad_ahead.placeholder);
+    pictures::prefetch(bad_ahead, 0);
+    pictures::prefetch(bad_ahead, 2);
+    EXPECT_EQ(pictures::raster(bad_ahead, 2)->w, 64); // the checker stands in
+    EXPECT_EQ(pictures::raster(bad_ahead, 0)->w, 64);
+    pictures::prefetch(bad_ahead, 0);
+    pictures::raster(bad_ahead, 0);
+    pictures::raster(bad_demand, 0);
+    ASSERT_EQ(w.errors.size(), 2u);
+    const std::string reason_ahead = w.errors[0].substr(w.errors[0].find("broken_ahead.svg: "));
+    const std::string reason_demand = w.errors[1].substr(w.errors[1].find("broken_demand.svg: "));
+    EXPECT_NE(w.errors[0].find("content/broken_ahead.svg"), std::string::npos) << w.errors[0];
+    EXPECT_EQ(reason_ahead.substr(reason_ahead.find(": ")), reason_demand.substr(reason_demand.find(": ")));
+    w.errors.clear();
+    pictures::clear();
+    resources::set_root(root);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Sprites, WorldBoundsFollowRotationScaleAndPivot) {

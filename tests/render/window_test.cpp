@@ -1,12 +1,14 @@
 // The window backend under a display (ctest runs it under xvfb-run): its window, and window events
 // reaching input in screen pixels through the letterbox.
 #include "platform/input/input.h"
+#include "platform/render/pictures.h"
 #include "platform/render/renderer.h"
 #include "render/fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace by {
 namespace {
@@ -119,6 +121,38 @@ TEST_F(Window, EventsReachInputInScreenPixels) {
     EXPECT_NEAR(input::touches()[0].position.x, 135, 0.01);
     EXPECT_NEAR(input::touches()[0].position.y, 120, 0.01);
     EXPECT_TRUE(input::pointer_went_up());
+}
+
+// A screen about to show has its pictures made ahead at the size its camera will draw them, and the
+// first frame that shows it takes that raster rather than making its own.
+TEST_F(Window, PicturesOfAScreenAboutToShowAreMadeAheadAtTheSizeDrawn) {
+    renderer->draw(); // the painter learns the letterboxed size it draws at
+    SceneObject* next = w.engine.create_object("Next");
+    SceneObject* cam = w.engine.create_object("NextCamera", next);
+    cam->local_position = {0, 0, -10};
+    cam->add<render::Camera>()->orthographic_size = 5;
+    auto* sprite = w.engine.create_object("Square", next)->add<render::Sprite>();
+    sprite->picture = "pictures/square";
+    sprite->size = {6, 6};
+    next->set_active(false);
+    const render::Picture& square = render::pictures::get("pictures/square");
+    auto ahead = [&] {
+        std::vector<int> steps;
+        for (int step = -8; step <= 6; ++step)
+            if (render::pictures::prefetching(square, step)) steps.push_back(step);
+        return steps;
+    };
+    render::prefetch(*next);
+    const std::vector<int> steps = ahead();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NE(steps[0], 0); // drawn at 144 of its 100 pixels
+    next->set_active(true);
+    renderer->draw();
+    EXPECT_TRUE(ahead().empty());
+    EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0]));
+    render::prefetch(*next); // already drawn: nothing to make
+    EXPECT_TRUE(ahead().empty());
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
 }
 
 } // namespace
