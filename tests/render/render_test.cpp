@@ -308,7 +308,8 @@ TEST(Pictures, SizeFromTheHeaderIsTheSizeRasterised) {
     };
     resources::set_root(dir);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::string name = "h" + std::to_string(i);
+        std::string name = "h"; // appended: "h" + std::to_string(i) trips g++ 12's -Wrestrict at -O3
+        name += std::to_string(i);
         std::ofstream(dir / (name + ".svg")) << table[i].first << body;
         const render::Picture& p = render::pictures::get(name);
         EXPECT_EQ(p.rasters.empty(), table[i].second) << table[i].first;
