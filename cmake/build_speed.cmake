@@ -1,13 +1,13 @@
 # Options that make a cold build cheaper (CI builds everything twice from nothing). None changes what the
 # program does; all are off by default, as they trade away either fast edits or a full debugger view.
 
-# Each target's sources compiled in batches of BY_UNITY_BATCH, so shared headers are parsed once a batch
+# Each target's sources compiled in batches of BY_BATCH_SIZE, so shared headers are parsed once a batch
 # rather than once a file. An edit then recompiles its whole batch.
-option(BY_UNITY "Compile each target's sources in batches (cold builds faster, edits slower)" OFF)
-set(BY_UNITY_BATCH 8 CACHE STRING "Sources a batch when BY_UNITY is on")
-if(BY_UNITY)
+option(BY_BATCH "Compile each target's sources in batches (cold builds faster, edits slower)" OFF)
+set(BY_BATCH_SIZE 8 CACHE STRING "Sources a batch when BY_BATCH is on")
+if(BY_BATCH)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${BY_UNITY_BATCH})
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${BY_BATCH_SIZE})
   # g++ takes a source included into a batch for a header and warns on its file-local types used in
   # its own classes; the default build keeps that warning where it means something.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
