@@ -80,7 +80,8 @@ struct WriterRun {
     int status = 0;
 };
 
-// Starts the writer, lets it run for `delay`, kills it and returns everything it printed.
+// Starts the writer, lets it run for `delay` from the moment it says it has started (so a slow process
+// start on a loaded machine is not counted), kills it and returns everything it printed after "S".
 WriterRun run_and_kill(const fs::path& dir, unsigned seed, std::chrono::microseconds delay) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -104,6 +105,24 @@ WriterRun run_and_kill(const fs::path& dir, unsigned seed, std::chrono::microsec
         run.output.append(buf, static_cast<std::size_t>(n));
         return true;
     };
+    // The start line; a writer that never gets there is killed after a long wait and reported.
+    const auto start_limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.output.find('\n') == std::string::npos && std::chrono::steady_clock::now() < start_limit) {
+        if (!drain(1000) && waitpid(pid, &run.status, WNOHANG) == pid) {
+            close(fds[0]);
+            run.output = "writer ended before starting";
+            return run;
+        }
+    }
+    if (run.output.rfind("S\n", 0) != 0) {
+        kill(pid, SIGKILL);
+        close(fds[0]);
+        waitpid(pid, &run.status, 0);
+        run.output = "writer did not start: " + run.output.substr(0, 80);
+        run.status = 0;
+        return run;
+    }
+    run.output.erase(0, 2);
     // Keep the pipe empty so the writer is never held up by it when the kill comes.
     const auto deadline = std::chrono::steady_clock::now() + delay;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -128,13 +147,19 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
     std::mt19937 rng(base_seed);
     std::cout << "seed " << base_seed << " (set BY_STORE_CRASH_SEED to repeat another)\n";
 
-    constexpr int folders = 3, rounds_per_folder = 40;
+    // Each folder sees at least `rounds_per_folder` kills, and more on a slow machine until it has
+    // enough acknowledged writes behind it for the check to mean something.
+    constexpr int folders = 3, rounds_per_folder = 40, max_rounds_per_folder = 200;
+    constexpr int wanted_per_folder = 180;
     int acknowledged = 0, in_flight_landed = 0, in_flight_lost = 0, killed_before_first_write = 0;
-    int write_ahead_restarts = 0;
+    int write_ahead_restarts = 0, kills = 0;
     for (int f = 0; f < folders; ++f) {
         test::TempDir dir;
         Model model;
-        for (int round = 0; round < rounds_per_folder; ++round) {
+        int acknowledged_here = 0;
+        for (int round = 0; round < max_rounds_per_folder &&
+                            (round < rounds_per_folder || acknowledged_here < wanted_per_folder);
+             ++round) {
             const unsigned seed = base_seed * 131u + static_cast<unsigned>(f * rounds_per_folder + round);
             // The first round of each folder is also killed early, while the store is being created.
             // Some long runs let the write-ahead file fill up, so kills also land in checkpoints.
@@ -145,7 +170,8 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
                          std::to_string(delay.count()) + "us");
             const WriterRun run = run_and_kill(dir.path(), seed, delay);
             ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
-                << "the writer ended by itself, status " << run.status;
+                << "the writer ended by itself, status " << run.status << ": " << run.output;
+            ++kills;
 
             std::optional<Op> pending;
             int acked_this_round = 0;
@@ -165,6 +191,7 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
                 }
             }
             acknowledged += acked_this_round;
+            acknowledged_here += acked_this_round;
             if (acked_this_round == 0) ++killed_before_first_write;
 
             // Most rounds look at a copy of the files as the kill left them, so the next writer has to
@@ -200,7 +227,7 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
             ++in_flight_landed;
         }
     }
-    std::cout << acknowledged << " acknowledged writes over " << folders * rounds_per_folder << " kills; "
+    std::cout << acknowledged << " acknowledged writes over " << kills << " kills; "
               << killed_before_first_write
               << " kills came before the first write; the write in flight landed " << in_flight_landed
               << " times and was lost " << in_flight_lost << " times; " << write_ahead_restarts

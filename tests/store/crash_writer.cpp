@@ -1,6 +1,7 @@
-// Writes keys in a loop until killed. Before each operation it prints "B <op>", and "A" once the call
-// has returned ("F" if it reported a failure), so the crash test knows which writes were acknowledged and
-// which one was in flight.
+// Writes keys in a loop until killed. It prints "S" once it runs (the crash test times its kill from
+// there, so a slow start on a loaded machine does not eat the time meant for writing); before each
+// operation "B <op>", and "A" once the call has returned ("F" if it reported a failure), so the crash
+// test knows which writes were acknowledged and which one was in flight.
 //   store_crash_writer DIR SEED
 #include "platform/store/store.h"
 
@@ -26,6 +27,7 @@ void say(const std::string& line) {
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     std::mt19937 rng(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
+    say("S");
     by::Store store(argv[1]);
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int i = 0; i < 1000000; ++i) {
