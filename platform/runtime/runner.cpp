@@ -3,6 +3,7 @@
 #include "platform/runtime/platform_frontend.h"
 
 #include "platform/runtime/ad_overlay.h"
+#include "platform/runtime/allocator.h"
 #include "platform/runtime/content_watch.h"
 #include "platform/runtime/debug_view.h"
 #include "platform/runtime/scenario.h"
@@ -287,6 +288,7 @@ void check_required_templates(const std::vector<std::string>& build_list) {
 }
 
 int run_game(const Options& options, const Setup& setup) {
+    keep_heap_small();
     if (options.chapter && !options.scene.empty())
         return fail("--chapter starts in the game scene: leave out --scene");
     TraceFile trace_file;

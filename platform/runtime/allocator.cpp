@@ -1,0 +1,18 @@
+#include "platform/runtime/allocator.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace by::runtime {
+
+void keep_heap_small() {
+#if defined(__GLIBC__)
+    // Left to itself the allocator raises its own thresholds as big blocks come and go, and a chapter
+    // ends up holding tens of megabytes of freed pictures and textures.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
+} // namespace by::runtime
