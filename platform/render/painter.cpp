@@ -31,6 +31,10 @@ constexpr long long text_keep_frames = 120;
 // A picture's texture outlives its screen by this many frames; a screen shown again uploads it anew
 // from the picture cache, which costs far less than keeping every screen's textures at once.
 constexpr long long picture_keep_frames = 300;
+// A stream texture is a whole video picture (several MB at 720×1280, twice over for the renderer's
+// copy) under a key of its player's: one its player no longer draws (ended, covered or gone) is
+// dropped, so finished clips leave nothing behind and a key reused by a new player starts afresh.
+constexpr long long stream_keep_frames = 1;
 
 } // namespace
 
@@ -75,6 +79,14 @@ void Painter::begin_frame() {
         if (frame_ - it->second.used > text_keep_frames) {
             SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        if (frame_ - it->second.used > stream_keep_frames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = streams_.erase(it);
         } else {
             ++it;
         }
@@ -298,6 +310,7 @@ void Painter::draw_text(const std::string& text, const TextStyle& style, const A
 SDL_Texture* Painter::stream_texture(const void* key, int w, int h, bool yuv, std::uint64_t serial,
                                      bool& upload) {
     Stream& s = streams_[key];
+    s.used = frame_;
     upload = true;
     if (!s.texture || s.w != w || s.h != h || s.yuv != yuv) {
         if (s.texture) SDL_DestroyTexture(s.texture);

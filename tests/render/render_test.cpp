@@ -258,6 +258,41 @@ TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// A video's texture goes with the frame after its player stops drawing it; a new player whose key is
+// the old one's (a reused address) and whose first serial is the old last one still uploads its own
+// picture.
+TEST(Pictures, StreamTexturesGoOnceNotDrawn) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {8, 8});
+        const std::uint8_t red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        const std::uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        const int key = 0, other = 0;
+        const render::Rect all{0, 0, 8, 8};
+        painter.begin_frame();
+        painter.draw_rgba(&key, red, 2, 2, all, 1, 7);
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 7);
+        EXPECT_EQ(painter.stream_textures(), 2u);
+        painter.begin_frame();
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 8);
+        EXPECT_EQ(painter.stream_textures(), 2u) << "a texture drawn in the last frame stays";
+        painter.begin_frame();
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 9);
+        EXPECT_EQ(painter.stream_textures(), 1u);
+        painter.draw_rgba(&key, green, 2, 2, all, 1, 7);
+        SDL_RenderPresent(sdl);
+        const unsigned c = test::pixel(target, 4, 4);
+        EXPECT_EQ(test::green(c), 255);
+        EXPECT_EQ(test::red(c), 0);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // A text's measure is its longest line, whatever the alignment the last drawn text left on the shared
 // font (a centred wrapped draw made later measures come back as wide as the wrap).
 TEST(Text, MeasureIsTheLongestLineAfterAlignedDraws) {
