@@ -113,6 +113,7 @@ private:
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
               Color tint, bool flip_x, bool flip_y);
     void drop_textures();
+    void drop_idle_pictures();
 
     SDL_Renderer* renderer_;
     Size size_;

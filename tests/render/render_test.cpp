@@ -258,6 +258,39 @@ TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// Textures of screens left for a second are kept up to a few MB, the least recently drawn going first:
+// a backdrop-sized one goes, a small one stays for a screen gone back to.
+TEST(Pictures, IdleTexturesBeyondAFewMegabytesGoFirstTheOldest) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {64, 64});
+        const render::Picture& backdrop = render::pictures::get("pictures/backdrop");
+        const render::Picture& arrow = render::pictures::get("pictures/arrow");
+        const render::Picture& bar = render::pictures::get("pictures/bar");
+        auto draw = [&](const render::Picture& p, float px) {
+            painter.draw_picture(p, render::Affine{}, {0, 0, px, px}, Color{1, 1, 1, 1});
+        };
+        painter.begin_frame();
+        draw(backdrop, 1500); // about 9 MB of texture
+        painter.begin_frame();
+        draw(arrow, 900); // a few MB, drawn later
+        draw(bar, 32);
+        EXPECT_EQ(painter.picture_textures(), 3u);
+        for (int i = 0; i < 50; ++i)
+            painter.begin_frame();
+        EXPECT_EQ(painter.picture_textures(), 3u) << "not yet a second";
+        for (int i = 0; i < 20; ++i)
+            painter.begin_frame();
+        EXPECT_EQ(painter.picture_textures(), 2u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // A video's texture goes with the frame after its player stops drawing it; a new player whose key is
 // the old one's (a reused address) and whose first serial is the old last one still uploads its own
 // picture.
