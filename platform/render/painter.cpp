@@ -31,6 +31,15 @@ constexpr long long text_keep_frames = 120;
 // A picture's texture outlives its screen by this many frames; a screen shown again uploads it anew
 // from the picture cache, which costs far less than keeping every screen's textures at once.
 constexpr long long picture_keep_frames = 300;
+// Within that, the textures of screens left for a second or more are kept only up to this many bytes,
+// the least recently drawn going first: a screen gone back to soon finds its own, and the one left
+// for a chapter does not hold its backdrops and map (several MB each) while the clips start.
+constexpr long long idle_frames = 60;
+constexpr std::size_t idle_bytes = 8u << 20;
+// A stream texture is a whole video picture (several MB at 720×1280, twice over for the renderer's
+// copy) under a key of its player's: one its player no longer draws (ended, covered or gone) is
+// dropped, so finished clips leave nothing behind and a key reused by a new player starts afresh.
+constexpr long long stream_keep_frames = 1;
 
 } // namespace
 
@@ -71,6 +80,7 @@ void Painter::begin_frame() {
             ++it;
         }
     }
+    drop_idle_pictures();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > text_keep_frames) {
             SDL_DestroyTexture(it->second.texture);
@@ -78,6 +88,32 @@ void Painter::begin_frame() {
         } else {
             ++it;
         }
+    }
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        if (frame_ - it->second.used > stream_keep_frames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = streams_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Painter::drop_idle_pictures() {
+    std::vector<decltype(pictures_)::iterator> idle;
+    std::size_t bytes = 0;
+    for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+        if (frame_ - it->second.used > idle_frames) {
+            idle.push_back(it);
+            bytes += 4u * static_cast<std::size_t>(it->second.w) * static_cast<std::size_t>(it->second.h);
+        }
+    if (bytes <= idle_bytes) return;
+    std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
+    for (auto it : idle) {
+        if (bytes <= idle_bytes) break;
+        bytes -= 4u * static_cast<std::size_t>(it->second.w) * static_cast<std::size_t>(it->second.h);
+        SDL_DestroyTexture(it->second.texture);
+        pictures_.erase(it);
     }
 }
 
@@ -298,6 +334,7 @@ void Painter::draw_text(const std::string& text, const TextStyle& style, const A
 SDL_Texture* Painter::stream_texture(const void* key, int w, int h, bool yuv, std::uint64_t serial,
                                      bool& upload) {
     Stream& s = streams_[key];
+    s.used = frame_;
     upload = true;
     if (!s.texture || s.w != w || s.h != h || s.yuv != yuv) {
         if (s.texture) SDL_DestroyTexture(s.texture);

@@ -52,6 +52,7 @@ public:
     Size size() const { return size_; }
     // Textures held for pictures drawn lately.
     std::size_t picture_textures() const { return pictures_.size(); }
+    std::size_t stream_textures() const { return streams_.size(); }
     bool has_texture(const Picture& picture, int step) const {
         return pictures_.count({&picture, step}) != 0;
     }
@@ -60,7 +61,8 @@ public:
     void set_size(Size s) { size_ = s; }
     SDL_Renderer* sdl() const { return renderer_; }
 
-    // Starts a frame: drops text runs unused for a while and textures of a forgotten picture cache.
+    // Starts a frame: drops text runs unused for a while, textures of a forgotten picture cache and
+    // stream textures not drawn in the last frame.
     void begin_frame();
     void clear(Color c);
 
@@ -95,6 +97,7 @@ private:
         int w = 0, h = 0;
         bool yuv = false;
         std::uint64_t serial = 0;
+        long long used = 0;
     };
     // The stream texture for `key` in the shape asked for, or nullptr; `upload` says whether its pixels
     // must be replaced.
@@ -110,6 +113,7 @@ private:
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
               Color tint, bool flip_x, bool flip_y);
     void drop_textures();
+    void drop_idle_pictures();
 
     SDL_Renderer* renderer_;
     Size size_;

@@ -4,7 +4,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -38,6 +40,47 @@ bool header_complete(const AVFormatContext* format) {
             return false;
     }
     return true;
+}
+
+// Picture buffers of their own, one allocation a plane, freed as soon as the last reference goes. The
+// codec's default pool keeps every buffer it ever handed out until it closes: a player whose queue was
+// once full would go on holding that many pictures (1.4 MB each at 720×1280) while covered or nearly
+// done. Laid out as the default does: rows padded to the codec's alignment, planes aligned.
+int plain_video_buffer(AVCodecContext* codec, AVFrame* frame, int flags) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (codec->codec_type != AVMEDIA_TYPE_VIDEO || !desc ||
+        (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return avcodec_default_get_buffer2(codec, frame, flags);
+    int w = frame->width, h = frame->height;
+    int align[AV_NUM_DATA_POINTERS];
+    avcodec_align_dimensions2(codec, &w, &h, align);
+    int linesize[4] = {};
+    for (;;) { // widen until every plane's rows fit its alignment, as the default pool does
+        if (av_image_fill_linesizes(linesize, format, w) < 0) return AVERROR(EINVAL);
+        bool aligned = true;
+        for (int i = 0; i < 4; ++i)
+            aligned = aligned && linesize[i] % std::max(64, align[i]) == 0;
+        if (aligned) break;
+        w += w & ~(w - 1);
+    }
+    ptrdiff_t pitches[4];
+    for (int i = 0; i < 4; ++i)
+        pitches[i] = linesize[i];
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, h, pitches) < 0) return AVERROR(EINVAL);
+    for (int i = 0; i < 4 && sizes[i] > 0; ++i) {
+        // The spare bytes let vector code read past a plane's end, as with the default buffers.
+        frame->buf[i] = av_buffer_alloc(sizes[i] + 16 + 64 - 1);
+        if (!frame->buf[i]) {
+            av_frame_unref(frame);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[i] = frame->buf[i]->data;
+        frame->linesize[i] = linesize[i];
+    }
+    frame->extended_data = frame->data;
+    return 0;
 }
 
 } // namespace
@@ -95,6 +138,7 @@ bool FrameReader::open(const std::filesystem::path& file, const Options& options
     avcodec_parameters_to_context(video_, vs->codecpar);
     video_->thread_count = std::max(1, options.threads);
     video_->pkt_timebase = vs->time_base;
+    video_->get_buffer2 = plain_video_buffer;
     rc = avcodec_open2(video_, codec, nullptr);
     if (rc < 0) {
         error = "its picture decoder cannot start (" + av_message(rc) + ")";
@@ -219,6 +263,8 @@ void FrameReader::to_rgba(Frame& out) {
     int stride[4] = {w * 4, 0, 0, 0};
     if (sws_) sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, stride);
     out.holder.reset();
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame_->format));
+    out.opaque = !desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
     out.planes[0] = out.pixels.data();
     out.planes[1] = out.planes[2] = nullptr;
     out.pitches[0] = w * 4;
@@ -245,10 +291,15 @@ void FrameReader::to_picture(Frame& out) {
     out.width = ref->width;
     out.height = ref->height;
     out.format = PixelFormat::yuv420;
+    out.opaque = true;
     for (int i = 0; i < 3; ++i) {
         out.planes[i] = ref->data[i];
         out.pitches[i] = ref->linesize[i];
     }
+}
+
+void FrameReader::drop_frame() {
+    if (frame_) av_frame_unref(frame_);
 }
 
 // ---- Decoder ------------------------------------------------------------------------------------------
@@ -315,6 +366,15 @@ void Decoder::set_looping(bool on) {
     }
     wake_.notify_all();
 }
+void Decoder::set_covered(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        if (covered_ == on) return;
+        covered_ = on;
+    }
+    wake_.notify_all();
+}
+
 void Decoder::set_speed(double speed) {
     speed_ = speed;
 }
@@ -362,7 +422,7 @@ int Decoder::present(std::uint64_t generation, double absolute, bool newest) {
         }
         if (taken && current_.at + frame_duration_ > absolute) catching_up_ = false; // on time again
         // The decoder sleeps until a batch of slots is free; waking it for less only costs a wake-up.
-        freed = freed && free_.size() >= refill_batch_;
+        freed = freed && (covered_ || free_.size() >= refill_batch_);
     }
     if (freed) wake_.notify_all();
     return passed;
@@ -373,6 +433,11 @@ double Decoder::next_queued(std::uint64_t generation) const {
     for (const Entry& e : queue_)
         if (e.generation == generation) return e.at;
     return -1;
+}
+
+std::size_t Decoder::frames_held() const {
+    std::lock_guard lock(mutex_);
+    return pool_.size() - free_.size();
 }
 
 double Decoder::shown(std::uint64_t generation) const {
@@ -390,9 +455,13 @@ double Decoder::newest(std::uint64_t generation) const {
 bool Decoder::wait_free(Frame*& out, std::uint64_t generation) {
     std::unique_lock lock(mutex_);
     // Once the queue is full, wait until several slots are free and then decode them in one go: a thread
-    // that wakes for every frame pays for cold caches each time.
-    if (free_.empty())
-        wake_.wait(lock, [&] { return quit_ || restart_pending_ || free_.size() >= refill_batch_; });
+    // that wakes for every frame pays for cold caches each time. Covered, one frame ahead is enough.
+    auto in_use = [&] { return pool_.size() - free_.size(); };
+    auto limit = [&] { return covered_ ? std::size_t{2} : pool_.size(); };
+    if (in_use() >= limit())
+        wake_.wait(lock, [&] {
+            return quit_ || restart_pending_ || in_use() + (covered_ ? 1 : refill_batch_) <= limit();
+        });
     if (quit_ || restart_pending_ || generation != generation_) return false;
     out = free_.back();
     free_.pop_back();
@@ -442,12 +511,14 @@ void Decoder::run() {
         // Skip-on-drop: a frame the player would pass over is not worth converting.
         if (skip_late_ && at + behind_allowed() <= clock_) {
             ++skipped_;
+            reader_.drop_frame();
             continue;
         }
         Frame* buffer = nullptr;
         const std::uint64_t gen = generation_;
         if (!wait_free(buffer, gen)) continue;
         reader_.to_picture(*buffer);
+        reader_.drop_frame();
         buffer->time = t;
         buffer->serial = ++serial_;
         std::lock_guard lock(mutex_);

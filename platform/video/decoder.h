@@ -49,6 +49,9 @@ public:
     // The last frame into `out` as the window draws it best: its YUV 4:2:0 planes when it has them,
     // else RGBA.
     void to_picture(Frame& out);
+    // Lets go of the last frame (after to_picture has taken what it needs), so its buffer is not held
+    // until the next one comes.
+    void drop_frame();
     bool rewind();
 
     int width() const;
@@ -99,6 +102,8 @@ public:
     void set_looping(bool on);
     void set_speed(double speed);
     void set_skip_late(bool on) { skip_late_ = on; }
+    // Covered (see Player::set_covered): the queue keeps one frame besides the one on screen.
+    void set_covered(bool on);
     // Where the player is; running: its time moves (its sound plays).
     void set_clock(double absolute, bool running);
     void set_audio_volume(int track, float volume);
@@ -113,6 +118,8 @@ public:
     double next_queued(std::uint64_t generation) const;
     double shown(std::uint64_t generation) const;
     long long skipped_by_decoder() const { return skipped_; }
+    // Pictures held: queued and on screen.
+    std::size_t frames_held() const;
     bool failed() const { return failed_; }
 
 private:
@@ -142,6 +149,7 @@ private:
     std::atomic<long long> skipped_{0};
     std::atomic<bool> failed_{false};
     std::atomic<bool> catching_up_{true}; // since the last restart, no picture has been on time yet
+    bool covered_ = false;                // under mutex_
     std::uint64_t serial_ = 0;
 
     // Decoder thread only.

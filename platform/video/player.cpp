@@ -49,6 +49,7 @@ void Player::restart_decoder() {
             decoder_->set_audio_volume(static_cast<int>(t), audio_volume_[t]);
     }
     decoder_->set_looping(looping_);
+    decoder_->set_covered(covered_);
     decoder_->set_speed(speed_);
     decoder_->set_skip_late(skip_on_drop_);
     decoder_->restart(generation_);
@@ -90,6 +91,11 @@ bool Player::stop() {
     decoder_.reset();
     restart_decoder();
     return true;
+}
+
+void Player::set_covered(bool on) {
+    covered_ = on;
+    if (decoder_) decoder_->set_covered(on);
 }
 
 void Player::set_looping(bool on) {

@@ -74,6 +74,7 @@ struct Frame {
     std::shared_ptr<const void> holder; // keeps shared planes alive
     double time = 0;                    // seconds into the clip
     std::uint64_t serial = 0;           // changes whenever the pixels do
+    bool opaque = true;                 // no pixel lets what is under it show through
 };
 
 class Decoder;
@@ -121,6 +122,11 @@ public:
     void set_skip_on_drop(bool on) { skip_on_drop_ = on; }
     bool skip_on_drop() const { return skip_on_drop_; }
 
+    // Covered: nothing of it shows (a later clip hides it), so its decoder keeps one picture ahead
+    // instead of a queue; its time and its sound run on as ever.
+    void set_covered(bool on);
+    bool covered() const { return covered_; }
+
     // Moves time on by `game_seconds` × speed while playing; returns how many times the clip reached
     // its end (looping clips wrap and go on, others stop at their end).
     int advance(double game_seconds);
@@ -148,6 +154,7 @@ private:
     double speed_ = 1;
     bool wait_for_first_frame_ = false;
     bool skip_on_drop_ = true;
+    bool covered_ = false;
     std::vector<float> audio_volume_;
     std::uint64_t generation_ = 0;
     std::unique_ptr<Decoder> decoder_;    // only while the clip can still move: closed at its end

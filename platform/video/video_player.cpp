@@ -181,12 +181,32 @@ std::vector<VideoDraw> videos_to_draw() {
     std::stable_sort(live.begin(), live.end(), [](const VideoPlayer* a, const VideoPlayer* b) {
         return a->play_order() < b->play_order();
     });
+    struct Cover {
+        const SceneObject* camera;
+        long long w, h;
+    };
+    std::vector<Cover> covers;
+    auto hidden = [&](const VideoPlayer& p) {
+        const ClipPtr& clip = p.player().clip();
+        if (!clip || clip->info().width <= 0 || clip->info().height <= 0) return false;
+        return std::any_of(covers.begin(), covers.end(), [&](const Cover& c) {
+            return c.camera == p.target_camera.get() && c.w * clip->info().height == c.h * clip->info().width;
+        });
+    };
+    // From the top down, so that a hidden clip's picture is never asked for.
     std::vector<VideoDraw> out;
-    for (VideoPlayer* p : live) {
+    for (auto it = live.rbegin(); it != live.rend(); ++it) {
+        VideoPlayer* p = *it;
+        const bool covered = hidden(*p);
+        p->set_covered(covered);
+        if (covered) continue;
         const Frame* f = p->current_frame();
         if (!f) continue;
         out.push_back({p, f, p->target_camera.get(), p->target_camera_alpha});
+        if (f->opaque && p->target_camera_alpha >= 1 && f->width > 0 && f->height > 0)
+            covers.push_back({p->target_camera.get(), f->width, f->height});
     }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

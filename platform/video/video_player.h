@@ -71,6 +71,8 @@ public:
     // The picture due now (nullptr when none); see Player::current_frame for the headless backend.
     const Frame* current_frame() { return player_.current_frame(); }
     const Player& player() const { return player_; }
+    // Hidden whole by a later clip (see Player::set_covered); videos_to_draw decides it.
+    void set_covered(bool on) { player_.set_covered(on); }
     // Later plays draw over earlier ones.
     long long play_order() const { return play_order_; }
 
@@ -103,7 +105,9 @@ struct VideoDraw {
     SceneObject* camera = nullptr; // the target camera's object; nullptr: the main camera
     float alpha = 1;
 };
-// Headless, this decodes each picture on demand: call it only when a picture is being made.
+// A clip hidden whole by a later one on its camera (drawn opaque at full strength, of the same shape,
+// so fitted to the same place) is left out and told it is covered. Headless, this decodes each picture
+// shown on demand: call it only when a picture is being made.
 std::vector<VideoDraw> videos_to_draw();
 
 // Adds VideoPlayer to the registry.

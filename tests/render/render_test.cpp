@@ -258,6 +258,74 @@ TEST(Pictures, TexturesOfPicturesNoLongerDrawnAreReleased) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// Textures of screens left for a second are kept up to a few MB, the least recently drawn going first:
+// a backdrop-sized one goes, a small one stays for a screen gone back to.
+TEST(Pictures, IdleTexturesBeyondAFewMegabytesGoFirstTheOldest) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {64, 64});
+        const render::Picture& backdrop = render::pictures::get("pictures/backdrop");
+        const render::Picture& arrow = render::pictures::get("pictures/arrow");
+        const render::Picture& bar = render::pictures::get("pictures/bar");
+        auto draw = [&](const render::Picture& p, float px) {
+            painter.draw_picture(p, render::Affine{}, {0, 0, px, px}, Color{1, 1, 1, 1});
+        };
+        painter.begin_frame();
+        draw(backdrop, 1500); // about 9 MB of texture
+        painter.begin_frame();
+        draw(arrow, 900); // a few MB, drawn later
+        draw(bar, 32);
+        EXPECT_EQ(painter.picture_textures(), 3u);
+        for (int i = 0; i < 50; ++i)
+            painter.begin_frame();
+        EXPECT_EQ(painter.picture_textures(), 3u) << "not yet a second";
+        for (int i = 0; i < 20; ++i)
+            painter.begin_frame();
+        EXPECT_EQ(painter.picture_textures(), 2u);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
+// A video's texture goes with the frame after its player stops drawing it; a new player whose key is
+// the old one's (a reused address) and whose first serial is the old last one still uploads its own
+// picture.
+TEST(Pictures, StreamTexturesGoOnceNotDrawn) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {8, 8});
+        const std::uint8_t red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        const std::uint8_t green[4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        const int key = 0, other = 0;
+        const render::Rect all{0, 0, 8, 8};
+        painter.begin_frame();
+        painter.draw_rgba(&key, red, 2, 2, all, 1, 7);
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 7);
+        EXPECT_EQ(painter.stream_textures(), 2u);
+        painter.begin_frame();
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 8);
+        EXPECT_EQ(painter.stream_textures(), 2u) << "a texture drawn in the last frame stays";
+        painter.begin_frame();
+        painter.draw_rgba(&other, red, 2, 2, all, 1, 9);
+        EXPECT_EQ(painter.stream_textures(), 1u);
+        painter.draw_rgba(&key, green, 2, 2, all, 1, 7);
+        SDL_RenderPresent(sdl);
+        const unsigned c = test::pixel(target, 4, 4);
+        EXPECT_EQ(test::green(c), 255);
+        EXPECT_EQ(test::red(c), 0);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // A text's measure is its longest line, whatever the alignment the last drawn text left on the shared
 // font (a centred wrapped draw made later measures come back as wide as the wrap).
 TEST(Text, MeasureIsTheLongestLineAfterAlignedDraws) {

@@ -186,6 +186,43 @@ TEST_F(Players, DisablingStopsAndTheDrawListFollowsPlayOrder) {
     EXPECT_EQ(list[0].player, a);
 }
 
+// A clip drawn opaque at full strength hides the earlier ones of its shape on its camera: they are
+// left out of the draw list, never decoded for it, and told they are covered. A see-through one, one
+// on another camera or one of another shape hides nothing.
+TEST_F(Players, AnOpaqueLaterClipHidesTheEarlierOnesOfItsShape) {
+    resources::set_root(BY_GAME_CONTENT);
+    const ClipPtr intro = load_clip("Videos/1_1_intro"), loop = load_clip("Videos/1_1_loop");
+    ASSERT_TRUE(intro && loop);
+    auto* cam = engine_.create_object("Camera");
+    auto* under = make("Under", intro);
+    auto* over = make("Over", loop);
+    auto* small = make("Small", five_);
+    for (auto* p : {under, over, small})
+        p->set_target_camera(cam);
+    under->play();
+    small->play();
+    over->play();
+    run(3);
+    auto list = videos_to_draw();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].player, small) << "another shape is not hidden";
+    EXPECT_EQ(list[1].player, over);
+    EXPECT_TRUE(under->player().covered());
+    EXPECT_FALSE(over->player().covered());
+    over->set_target_camera_alpha(0.99f);
+    list = videos_to_draw();
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_FALSE(under->player().covered());
+    over->set_target_camera_alpha(1);
+    over->set_target_camera(Handle<SceneObject>());
+    EXPECT_EQ(videos_to_draw().size(), 3u);
+    EXPECT_FALSE(under->player().covered());
+    over->set_target_camera(cam);
+    over->object().set_active(false);
+    EXPECT_EQ(videos_to_draw().size(), 2u);
+    EXPECT_FALSE(under->player().covered());
+}
+
 std::size_t thread_count() {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
@@ -311,6 +348,32 @@ TEST_F(Decoding, LateFirstPicturesAreShownInOrderUntilTheyCatchUp) {
     // Another generation's pictures are never shown.
     EXPECT_EQ(d.present(2, 10.0), 0);
     EXPECT_EQ(d.current().frame, nullptr);
+}
+
+// Covered, a decoder keeps one picture besides the one on screen instead of its queue, and its pictures
+// still come in order as the clock moves; uncovered, it fills its queue again.
+TEST_F(Decoding, ACoveredDecoderHoldsTwoPicturesAndStillKeepsUp) {
+    const double f = 1.0 / clip->info().frame_rate;
+    Decoder d(clip, 4, 1);
+    d.restart(1);
+    auto wait_held = [&](std::size_t n) {
+        for (int i = 0; i < 4000 && d.frames_held() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return d.frames_held();
+    };
+    EXPECT_EQ(wait_held(5), 5u);
+    d.set_covered(true);
+    double at = 0;
+    for (int k = 0; k < 12; ++k, at += f) {
+        for (int i = 0; i < 4000 && d.newest(1) < at - 1e-6; ++i) // the one due is ready
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(d.present(1, at), 0);
+        EXPECT_NEAR(d.current().at, at, 1e-9);
+        EXPECT_LE(d.frames_held(), std::max<std::size_t>(2, 5 - k));
+    }
+    EXPECT_EQ(wait_held(2), 2u);
+    d.set_covered(false);
+    EXPECT_EQ(wait_held(5), 5u);
 }
 
 } // namespace
