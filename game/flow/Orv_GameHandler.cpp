@@ -132,6 +132,7 @@ Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
     // and the chapter that Play starts from there, the way Switch_Scene picks it
     by::render::prefetch(by::store::current().get_int("GeneralLevel") % 2 != 0 ? *VideoGameScene
                                                                                : *PuzzleScene);
+    by::render::prefetch(*TopBar); // which every chapter shows
     {
         const CanvasHold hold = hold_main_canvas();
         SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);

@@ -69,6 +69,7 @@ void Panel_Opener::DoPanelAction() {
 }
 
 Routine Panel_Opener::Complete_It() {
+    if (Completed_Panel) by::render::prefetch(*Completed_Panel); // made while the clip plays
     play_panel_video(PuzzleCompletedVideo);
     co_await wait_seconds(1);
 
@@ -87,6 +88,7 @@ Routine Panel_Opener::Complete_It() {
 }
 
 Routine Panel_Opener::Fail_It() {
+    if (Failed_Panel) by::render::prefetch(*Failed_Panel); // made while the clip plays
     play_panel_video(PuzzleFailedVideo);
     co_await wait_seconds(1);
 

@@ -2,11 +2,14 @@
 
 #include "platform/render/fonts.h"
 #include "platform/render/pictures.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace by::render {
@@ -131,6 +134,11 @@ const Painter::PictureTexture& Painter::texture_of(const Picture& picture, int s
         it->second.used = frame_;
         return it->second;
     }
+    if (const PictureTexture* other = stand_in(picture, step)) return *other;
+    if (keeps_textures_ && ahead_frame_ != frame_ && !pictures::ready(picture, step)) {
+        ahead_frame_ = frame_; // once a frame: its other missing pictures are made while this one is
+        prefetch_shown(*this);
+    }
     SDL_Surface* s = pictures::raster(picture, step);
     PictureTexture e{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
     if (e.texture) {
@@ -139,6 +147,27 @@ const Painter::PictureTexture& Painter::texture_of(const Picture& picture, int s
         if (keeps_textures_) pictures::release(picture, step);
     }
     return pictures_[key] = e;
+}
+
+// A picture seen at a new size in the window (a cloud as it grows) is drawn from the texture it has at
+// the nearest other size while the new raster is made on a thread, so no frame waits for it.
+const Painter::PictureTexture* Painter::stand_in(const Picture& picture, int step) {
+    if (!keeps_textures_ || pictures::ready(picture, step)) return nullptr;
+    PictureTexture* nearest = nullptr;
+    int distance = 0;
+    for (auto it = pictures_.lower_bound({&picture, INT_MIN});
+         it != pictures_.end() && it->first.first == &picture; ++it) {
+        const int d = std::abs(it->first.second - step);
+        if (it->second.texture && (!nearest || d < distance || (d == distance && it->first.second > step))) {
+            nearest = &it->second;
+            distance = d;
+        }
+    }
+    if (!nearest) return nullptr;
+    pictures::prefetch(picture, step);
+    if (!pictures::prefetching(picture, step)) return nullptr;
+    nearest->used = frame_;
+    return nearest;
 }
 
 void Painter::copy(SDL_Texture* t, int tw, int th, const Affine& m, const Rect& local, UvRect part,
@@ -187,6 +216,8 @@ void Painter::copy(SDL_Texture* t, int tw, int th, const Affine& m, const Rect& 
 void Painter::draw_picture(const Picture& picture, const Affine& m, const Rect& local, Color tint,
                            bool flip_x, bool flip_y, UvRect part) {
     const Placement whole = place(m, local);
+    // Nothing shows at no size (a panel scaled up from 0), and making its pixels would stall the frame.
+    if (!(whole.w > 0.01f && whole.h > 0.01f)) return;
     const float pw = whole.w / std::max(1e-6f, part.u1 - part.u0);
     const float ph = whole.h / std::max(1e-6f, part.v1 - part.v0);
     const PictureTexture& t = texture_of(picture, pictures::scale_step(picture, pw, ph, keeps_textures_));
@@ -200,6 +231,7 @@ void Painter::draw_picture_radial(const Picture* picture, const Affine& m, const
     SDL_Texture* t = nullptr;
     if (picture) {
         const Placement whole = place(m, local);
+        if (!(whole.w > 0.01f && whole.h > 0.01f)) return;
         t = texture_of(*picture, pictures::scale_step(*picture, whole.w, whole.h, keeps_textures_)).texture;
         if (!t) return;
     }

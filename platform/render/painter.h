@@ -110,6 +110,8 @@ private:
     };
     // The texture of one raster of `picture`, uploaded when missing.
     const PictureTexture& texture_of(const Picture& picture, int step);
+    // Another raster's texture of `picture` to draw while that one is made ahead, or null.
+    const PictureTexture* stand_in(const Picture& picture, int step);
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,
               Color tint, bool flip_x, bool flip_y);
     void drop_textures();
@@ -119,6 +121,7 @@ private:
     Size size_;
     unsigned picture_generation_ = 0;
     long long frame_ = 0;
+    long long ahead_frame_ = 0; // the last frame that asked for its missing pictures ahead
     bool keeps_textures_;
     // By picture and raster: a raster's pixels may be freed and made again at another address.
     std::map<std::pair<const Picture*, int>, PictureTexture> pictures_;

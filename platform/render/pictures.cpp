@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -29,17 +30,27 @@ struct Made {
     std::string why;
 };
 
+struct Job {
+    std::future<Made> made;
+    long long asked = 0; // the frame count when it was asked for
+};
+
+bool done(const std::future<Made>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 struct Cache {
     std::map<std::string, std::unique_ptr<Picture>> by_path;
     SDL_Surface* checker = nullptr;
     unsigned generation = 1;
     // Rasters asked for ahead and not yet drawn. A job reads its picture's SVG text, so pictures are
     // only forgotten once their jobs are done.
-    std::map<std::pair<const Picture*, int>, std::future<Made>> ahead;
+    std::map<std::pair<const Picture*, int>, Job> ahead;
+    long long frames = 0;
     ~Cache() { drop(); }
     void drop() {
         for (auto& [key, job] : ahead)
-            SDL_FreeSurface(job.get().surface);
+            SDL_FreeSurface(job.made.get().surface);
         ahead.clear();
         for (auto& [path, p] : by_path)
             for (auto& [e, s] : p->rasters)
@@ -287,7 +298,7 @@ void collect(Picture& p, int step) {
     auto& ahead = cache().ahead;
     auto it = ahead.find({&p, step});
     if (it == ahead.end()) return;
-    Made made = it->second.get();
+    Made made = it->second.made.get();
     ahead.erase(it);
     p.rasters[step] = made.surface;
     if (!made.surface && step == 0) report(p, made.why);
@@ -354,18 +365,43 @@ void prefetch(const Picture& picture, int step) {
     // Each job has a rasteriser of its own (the library makes one per call) and reads only the text,
     // which stays put until the job is taken.
     const std::pair<int, int> size = raster_size(picture, step);
-    ahead.emplace(key, std::async(std::launch::async, [&picture, size] {
-                      Made made;
-                      made.surface = rasterise_svg(picture, size.first, size.second);
-                      if (!made.surface) made.why = SDL_GetError();
-                      // The library keeps its error text per thread and frees it only for its own.
-                      SDL_TLSCleanup();
-                      return made;
-                  }));
+    Job job{std::async(std::launch::async,
+                       [&picture, size] {
+                           Made made;
+                           made.surface = rasterise_svg(picture, size.first, size.second);
+                           if (!made.surface) made.why = SDL_GetError();
+                           // The library keeps its error text per thread and frees it only for its own.
+                           SDL_TLSCleanup();
+                           return made;
+                       }),
+            cache().frames};
+    ahead.emplace(key, std::move(job));
 }
 
 bool prefetching(const Picture& picture, int step) {
     return cache().ahead.count({&picture, step}) != 0;
+}
+
+bool ready(const Picture& picture, int step) {
+    if (picture.rasters.count(step)) return true;
+    const auto& ahead = cache().ahead;
+    const auto it = ahead.find({&picture, step});
+    return it != ahead.end() && done(it->second.made);
+}
+
+void next_frame(long long keep_frames) {
+    auto& c = cache();
+    ++c.frames;
+    // One still being made is left to finish: waiting for it here would be the pause prefetch avoids.
+    for (auto it = c.ahead.begin(); it != c.ahead.end();) {
+        Job& job = it->second;
+        if (c.frames - job.asked <= keep_frames || !done(job.made)) {
+            ++it;
+            continue;
+        }
+        SDL_FreeSurface(job.made.get().surface);
+        it = c.ahead.erase(it);
+    }
 }
 
 void release(const Picture& picture, int step) {

@@ -8,7 +8,8 @@
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
 // A screen about to show asks for its SVG rasters ahead (prefetch): each is made on a thread of its own
-// and taken when first drawn, waiting for it if it is not done yet.
+// and taken when first drawn, waiting for it if it is not done yet; one never drawn is freed after a
+// while.
 // A missing or unreadable picture becomes a magenta and black checker with one error line naming it.
 #include <filesystem>
 #include <map>
@@ -35,6 +36,9 @@ struct Picture {
 
 namespace pictures {
 
+// How long a raster made ahead waits to be drawn: ten seconds at 60 Hz, a slow player's look at a map.
+constexpr long long ahead_keep_frames = 600;
+
 // The picture at `path` ("Pictures/boran", or with its ".png"/".svg" extension); never null.
 const Picture& get(const std::string& path);
 // The raster `picture` is drawn from when it covers `w` × `h` target pixels: a step of half an octave,
@@ -50,6 +54,11 @@ SDL_Surface* surface_for(const Picture& picture, float w, float h);
 void prefetch(const Picture& picture, int step);
 // Whether a raster asked for ahead has not been taken yet.
 bool prefetching(const Picture& picture, int step);
+// Whether raster() would hand that raster over without making it or waiting for it.
+bool ready(const Picture& picture, int step);
+// Counts a drawn frame: rasters made ahead and not taken within `keep_frames` frames of being asked
+// for are freed, so a screen that never showed holds no pixels.
+void next_frame(long long keep_frames = ahead_keep_frames);
 // Frees the pixels of one raster (their texture holds them); raster() makes them again.
 void release(const Picture& picture, int step);
 // The bytes of pixels held by the cache.

@@ -1,5 +1,6 @@
 #include "platform/render/renderer.h"
 
+#include "platform/render/pictures.h"
 #include "platform/render/render.h"
 
 #include "platform/core/log.h"
@@ -127,6 +128,7 @@ void Renderer::draw() {
         painter_->set_size(target);
         draw_frame(*painter_);
         SDL_RenderPresent(sdl_);
+        pictures::next_frame();
     } else {
         draw_frame(*painter_);
         SDL_RenderFlush(sdl_);

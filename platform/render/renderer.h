@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -84,10 +85,18 @@ Renderer* current_renderer();
 
 // Window backend: starts making, off the main thread, the pictures of the sprites that show once `root`
 // is switched on (`root` and what under it is not switched off itself) at the sizes they would be drawn
-// at now, by the cameras under `root` or the live ones, so a
+// at now, by the cameras under `root` or the live ones, and those of every prefetcher added, so a
 // screen about to be switched to shows without a pause. Other backends draw only on demand and do
 // nothing here.
 void prefetch(const SceneObject& root);
+// What draws pictures other than sprites (the user interface) makes its part of `prefetch(root)` ahead
+// for the window's painter; a null root asks for everything that shows now.
+using Prefetcher = std::function<void(const SceneObject* root, Painter& painter)>;
+void add_prefetcher(Prefetcher prefetcher);
+// The same for everything that shows now, for `painter`: the window's painter calls it at the first
+// picture a frame lacks, so the frame's other missing pictures are made at the same time on other
+// threads rather than one after another on this one.
+void prefetch_shown(Painter& painter);
 
 // Draws the current frame with the software renderer at the output size × `scale` and writes it to
 // `file` as PNG. False, after an error line naming the file, when it cannot be written. The caller

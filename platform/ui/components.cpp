@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/trace.h"
 #include "platform/render/render.h"
+#include "platform/render/renderer.h"
 
 #include <algorithm>
 
@@ -161,6 +162,7 @@ void register_types() {
     static bool layer_added = false;
     if (!layer_added) {
         render::add_screen_layer(0, [](render::Painter& p) { draw(p); });
+        render::add_prefetcher([](const SceneObject* root, render::Painter& p) { prefetch(root, p); });
         layer_added = true;
     }
 }

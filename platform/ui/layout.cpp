@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace by::ui {
@@ -32,13 +33,20 @@ bool has_canvas_above(const SceneObject& o) {
     return false;
 }
 
-std::vector<Root> roots() {
+// Whether an object is laid out: drawn, or about to be.
+using Shows = std::function<bool(const SceneObject&)>;
+
+bool active(const SceneObject& o) {
+    return o.active_in_scene();
+}
+
+std::vector<Root> roots(const Shows& shows) {
     std::vector<Root> out;
     if (!has_engine()) return out;
     long index = 0;
     engine().visit_all([&](SceneObject& o) {
         ++index;
-        if (!o.active_in_scene()) return;
+        if (!shows(o)) return;
         Canvas* c = o.get<Canvas>();
         if (c && c->enabled() && !has_canvas_above(o)) out.push_back({&o, c, index});
     });
@@ -48,10 +56,10 @@ std::vector<Root> roots() {
     return out;
 }
 
-void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out) {
+void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out, const Shows& shows) {
     for (std::size_t i = 0; i < o.children().size(); ++i) {
         SceneObject& child = *o.children()[i];
-        if (!child.active_in_scene()) continue;
+        if (!shows(child)) continue;
         Vec2 amin{0, 0}, amax{1, 1}, pivot{0.5f, 0.5f}, size{0, 0};
         if (const UIRect* r = child.get<UIRect>()) {
             amin = r->anchor_min;
@@ -88,7 +96,7 @@ void lay_out(SceneObject& o, const Element& parent, std::vector<Element>& out) {
             e.blocks = e.blocks && g->blocks_presses;
         }
         out.push_back(e);
-        lay_out(child, e, out);
+        lay_out(child, e, out, shows);
     }
 }
 
@@ -159,6 +167,11 @@ Rect fitted(const Rect& r, const render::Picture& p) {
     return {c.x - w * 0.5f, c.y - h * 0.5f, c.x + w * 0.5f, c.y + h * 0.5f};
 }
 
+// The rectangle an image's whole picture spans; a fill draws a part of it.
+Rect picture_rect(const Element& e, const Image& img, const render::Picture* pic) {
+    return pic && img.preserve_aspect ? fitted(e.rect, *pic) : e.rect;
+}
+
 void draw_image(render::Painter& painter, const Element& e, const Image& img) {
     Color tint = img.color;
     if (const Button* b = e.object->get<Button>(); b && b->enabled()) {
@@ -168,7 +181,7 @@ void draw_image(render::Painter& painter, const Element& e, const Image& img) {
     tint.a *= e.alpha;
     if (tint.a <= 0) return;
     const render::Picture* pic = img.picture.empty() ? nullptr : &render::pictures::get(img.picture);
-    Rect r = pic && img.preserve_aspect ? fitted(e.rect, *pic) : e.rect;
+    Rect r = picture_rect(e, img, pic);
     const float f = std::clamp(img.fill_amount, 0.0f, 1.0f);
     render::UvRect uv;
     switch (img.fill_direction) {
@@ -220,6 +233,16 @@ void draw_text(render::Painter& painter, const Element& e, const Text& t) {
     painter.draw_text(t.text, style, e.to_target, e.rect, c);
 }
 
+std::vector<Element> layout(render::Size target, const Shows& shows) {
+    std::vector<Element> out;
+    for (const Root& r : roots(shows)) {
+        Element root = root_element(r, target);
+        out.push_back(root);
+        lay_out(*r.object, root, out, shows);
+    }
+    return out;
+}
+
 } // namespace
 
 void set_safe_area(Insets screen_pixels) {
@@ -231,13 +254,39 @@ Insets safe_area() {
 }
 
 std::vector<Element> layout(render::Size target) {
-    std::vector<Element> out;
-    for (const Root& r : roots()) {
-        Element root = root_element(r, target);
-        out.push_back(root);
-        lay_out(*r.object, root, out);
+    return layout(target, active);
+}
+
+void prefetch(const SceneObject* root, render::Painter& painter) {
+    // What shows once `root` is switched on: it, what under it is not switched off itself, and the
+    // objects above it, taken as switched on with it.
+    const auto under_root = [&](const SceneObject& o) {
+        if (!root) return true;
+        for (const SceneObject* p = &o; p; p = p->parent()) {
+            if (p == root) return true;
+            if (!p->active_self()) return false;
+        }
+        return false;
+    };
+    const auto above_root = [&](const SceneObject& o) {
+        for (const SceneObject* p = root ? root->parent() : nullptr; p; p = p->parent())
+            if (p == &o) return true;
+        return false;
+    };
+    const auto shows = [&](const SceneObject& o) {
+        return o.active_in_scene() || (root && (under_root(o) || above_root(o)));
+    };
+    for (const Element& e : layout(painter.size(), shows)) {
+        if (!under_root(*e.object)) continue;
+        for (auto* img : e.object->get_all<Image>()) {
+            if (!img->enabled() || img->picture.empty()) continue;
+            const render::Picture& pic = render::pictures::get(img->picture);
+            const render::Placement at = render::place(e.to_target, picture_rect(e, *img, &pic));
+            if (!(at.w > 0.01f && at.h > 0.01f)) continue; // drawn at no size: nothing is made for it
+            const int step = render::pictures::scale_step(pic, at.w, at.h, painter.keeps_textures());
+            if (!painter.has_texture(pic, step)) render::pictures::prefetch(pic, step);
+        }
     }
-    return out;
 }
 
 Hit hit_test(Vec2 screen) {

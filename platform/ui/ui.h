@@ -90,5 +90,9 @@ void set_click_listener(std::function<void(const Button&)> listener);
 
 // Draws every canvas (the renderer's screen layer calls it).
 void draw(render::Painter& painter);
+// Starts making ahead, for `painter`, the pictures of the images that show once `root` is switched on
+// (it, what under it is not switched off itself, and its canvas; null: what shows now), at the sizes
+// they would be drawn at now (render::prefetch calls it).
+void prefetch(const SceneObject* root, render::Painter& painter);
 
 } // namespace by::ui

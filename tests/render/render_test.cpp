@@ -548,6 +548,113 @@ TEST(Pictures, ARasterMadeAheadIsTheOneMadeOnDemand) {
     std::filesystem::remove_all(dir);
 }
 
+// The window's painter meeting a picture at a new size (a cloud as it grows) draws it from the texture it
+// has while the new raster is made on a thread: the frame shows the picture, never waits and never shows
+// a hole. A painter for a shot makes every size at once, so shots do not depend on timing.
+TEST(Pictures, AGrowingPictureIsDrawnFromTheSizeItHasWhileTheNextIsMade) {
+    World w;
+    namespace pictures = render::pictures;
+    const render::Picture& square = pictures::get("pictures/square"); // white inside a dark frame, 100 px
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "shot");
+        render::Painter painter(sdl, {160, 160}, window);
+        auto draw = [&](float side) {
+            painter.begin_frame();
+            painter.clear({0, 0, 0, 1});
+            painter.draw_picture(square, render::Affine{}, {0, 0, side, side}, Color{1, 1, 1, 1});
+            SDL_RenderFlush(sdl);
+        };
+        const int small = pictures::scale_step(square, 50, 50, window);
+        const int large = pictures::scale_step(square, 150, 150, window);
+        ASSERT_LT(small, large);
+        draw(0); // scaled to nothing: no pixels are made for it
+        EXPECT_EQ(painter.picture_textures(), 0u);
+        draw(50);
+        EXPECT_TRUE(painter.has_texture(square, small));
+        draw(150);
+        // inside white, the frame dark, at the size drawn
+        EXPECT_EQ(test::pixel(target, 75, 75) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_LT(test::red(test::pixel(target, 75, 9)), 0x60);
+        EXPECT_EQ(test::pixel(target, 155, 155) & 0xFFFFFF, 0u);
+        EXPECT_EQ(painter.has_texture(square, large), !window);
+        EXPECT_EQ(pictures::prefetching(square, large), window);
+        for (int i = 0; i < 1000 && !pictures::ready(square, large); ++i)
+            SDL_Delay(10);
+        draw(150);
+        EXPECT_TRUE(painter.has_texture(square, large));
+        EXPECT_FALSE(pictures::prefetching(square, large));
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    pictures::clear();
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// The window's painter at the first picture a frame lacks asks for every other picture the frame shows
+// (sprites and the interface's images) ahead, so they are made at once on other threads; the frame
+// then takes each.
+TEST(Pictures, TheFirstPictureAFrameLacksHasTheOthersMadeAtTheSameTime) {
+    World w;
+    w.load("Fixture");
+    namespace pictures = render::pictures;
+    const render::Picture& square = pictures::get("pictures/square");
+    const render::Picture& arrow = pictures::get("pictures/arrow");
+    const render::Picture& bar = pictures::get("pictures/bar");
+    auto ahead = [](const render::Picture& p) {
+        for (int step = -8; step <= 6; ++step)
+            if (pictures::prefetching(p, step)) return true;
+        return false;
+    };
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 270, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {270, 480}, true);
+        painter.begin_frame();
+        painter.draw_picture(square, render::Affine{}, {0, 0, 60, 60}, Color{1, 1, 1, 1});
+        EXPECT_TRUE(ahead(arrow));
+        EXPECT_TRUE(ahead(bar));
+        render::draw_frame(painter);
+        EXPECT_FALSE(ahead(arrow));
+        EXPECT_FALSE(ahead(bar));
+        EXPECT_FALSE(ahead(square));
+    }
+    {
+        render::Painter shot(sdl, {270, 480}); // a shot's painter makes what it draws, nothing more
+        pictures::clear();
+        shot.begin_frame();
+        shot.draw_picture(pictures::get("pictures/square"), render::Affine{}, {0, 0, 60, 60},
+                          Color{1, 1, 1, 1});
+        EXPECT_FALSE(ahead(pictures::get("pictures/arrow")));
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    pictures::clear();
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// A raster made ahead for a screen that never showed is freed after a while rather than held for good.
+TEST(Pictures, ARasterMadeAheadAndNeverDrawnIsFreed) {
+    World w;
+    namespace pictures = render::pictures;
+    const render::Picture& square = pictures::get("pictures/square");
+    pictures::prefetch(square, 3);
+    for (int i = 0; i < 1000 && !pictures::ready(square, 3); ++i)
+        SDL_Delay(10);
+    for (int i = 0; i < 5; ++i)
+        pictures::next_frame(5);
+    EXPECT_TRUE(pictures::prefetching(square, 3)); // still in time to be drawn
+    pictures::next_frame(5);
+    EXPECT_FALSE(pictures::prefetching(square, 3));
+    EXPECT_FALSE(pictures::ready(square, 3));
+    EXPECT_GT(pictures::raster(square, 3)->w, 100); // asked for again, it is made on demand
+    pictures::clear();
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
 TEST(Sprites, WorldBoundsFollowRotationScaleAndPivot) {
     World w;
     SceneObject* parent = w.engine.create_object("Parent");

@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 #include "platform/render/pictures.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 #include "render/fixture.h"
 
 #include <SDL.h>
@@ -152,6 +153,48 @@ TEST_F(Window, PicturesOfAScreenAboutToShowAreMadeAheadAtTheSizeDrawn) {
     EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0]));
     render::prefetch(*next); // already drawn: nothing to make
     EXPECT_TRUE(ahead().empty());
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// The same for the interface: an image of a panel about to open is made ahead at the size its canvas
+// will draw it; one switched off itself, or scaled to nothing (a cloud before it grows), is not.
+TEST_F(Window, ImagesOfAPanelAboutToOpenAreMadeAheadAtTheSizeDrawn) {
+    renderer->draw();
+    SceneObject* canvas = w.engine.create_object("Canvas");
+    canvas->add<ui::Canvas>();
+    SceneObject* panel = w.engine.create_object("Panel", canvas);
+    auto image = [&](const char* name, SceneObject* parent, const char* picture, Vec2 size) {
+        SceneObject* o = w.engine.create_object(name, parent);
+        auto* rect = o->add<ui::UIRect>();
+        rect->anchor_min = rect->anchor_max = {0.5f, 0.5f};
+        rect->size = size;
+        o->add<ui::Image>()->picture = picture;
+        return o;
+    };
+    image("Square", panel, "pictures/square", {1600, 1600});
+    image("Hidden", panel, "pictures/arrow", {600, 300})->set_active(false);
+    SceneObject* cloud = w.engine.create_object("Cloud", panel);
+    cloud->local_scale = {0, 0, 1};
+    image("Puff", cloud, "pictures/bar", {600, 300});
+    panel->set_active(false);
+    namespace pictures = render::pictures;
+    const render::Picture& square = pictures::get("pictures/square");
+    auto ahead = [&](const render::Picture& p) {
+        std::vector<int> steps;
+        for (int step = -8; step <= 6; ++step)
+            if (pictures::prefetching(p, step)) steps.push_back(step);
+        return steps;
+    };
+    render::prefetch(*panel);
+    const std::vector<int> steps = ahead(square);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0], 2); // 1,600 reference pixels at 135 / 1,080: 200 of its 100, an octave up
+    EXPECT_TRUE(ahead(pictures::get("pictures/arrow")).empty());
+    EXPECT_TRUE(ahead(pictures::get("pictures/bar")).empty());
+    panel->set_active(true);
+    renderer->draw();
+    EXPECT_TRUE(ahead(square).empty());
+    EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0]));
     EXPECT_TRUE(w.errors.empty()) << w.errors.front();
 }
 
