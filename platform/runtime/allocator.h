@@ -5,8 +5,8 @@ namespace by::runtime {
 // Tells the C library's allocator to hand memory the game has freed back to the system: freed space
 // above 128 KiB at the top of a heap is returned, and blocks of 4 MiB or more (whole-screen pictures,
 // their rasters) get pages of their own that go back when freed. Blocks below that (a clip's picture
-// planes, reused every frame) stay on the heap, so decoding pays no fresh page faults. Does nothing
-// where the allocator offers no such settings.
+// planes, reused every frame) stay on the heap, so decoding pays no fresh page faults. Threads share
+// two arenas. Does nothing where the allocator offers no such settings.
 void keep_heap_small();
 
 } // namespace by::runtime
