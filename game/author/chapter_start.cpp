@@ -8,6 +8,7 @@ namespace by::author {
 
 std::string write_chapter_progress(int chapter) {
     auto& store = by::store::current();
+    const Store::Batch together(store);
     store.delete_all();
     const int done = chapter - 1;
     const int videos = done / 2; // chapters alternate, a puzzle first

@@ -40,8 +40,12 @@ void Orv_GameHandler::on_create() {
     instance = this;
     // A first run starts with both switches on; a later one keeps the player's choice.
     auto& store = by::store::current();
-    for (const char* key : {"Sound_State", "Vibration_State"})
-        if (const std::string v = store.get_string(key); v != "On" && v != "Off") store.set_string(key, "On");
+    {
+        const Store::Batch together(store);
+        for (const char* key : {"Sound_State", "Vibration_State"})
+            if (const std::string v = store.get_string(key); v != "On" && v != "Off")
+                store.set_string(key, "On");
+    }
     audio::set_volume(store.get_string("Sound_State") == "On" ? 1.0f : 0.0f);
     app::set_target_frame_rate(60);
     app::set_screen_never_sleeps();

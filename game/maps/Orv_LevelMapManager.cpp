@@ -54,6 +54,7 @@ void Orv_LevelMapManager::MoveCurrentLevel() {
 
 void Orv_LevelMapManager::LevelUp_MoveAnotherLevel() {
     auto& store = by::store::current();
+    const Store::Batch together(store);
     store.set_int("activatedTropy", 1);
     isSwiping = true;
     isClicked = false;

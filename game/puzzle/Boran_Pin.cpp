@@ -41,6 +41,7 @@ void Boran_Pin::Complete_It() {
     Move_State = false;
     isFinished = true;
     auto& store = by::store::current();
+    const Store::Batch together(store);
     store.set_string("Puzzle_State", "Completed");
     store.set_string("failedPuzzle", "false");
     if (Boran_Anim) Boran_Anim->play("Happy");

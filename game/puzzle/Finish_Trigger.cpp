@@ -14,6 +14,7 @@ void Finish_Trigger::on_trigger_enter(const Contact& contact) {
     if (!contact.other || (contact.other->tag != "Boran" && contact.other->tag != "Yelli") ||
         isIncreasedLevel)
         return;
+    const Store::Batch together(by::store::current());
     outcome::level_advance();
     log::debug("hey hey");
     auto& store = by::store::current();

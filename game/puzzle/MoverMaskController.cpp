@@ -1,11 +1,10 @@
 #include "game/puzzle/MoverMaskController.h"
 
-#include "platform/core/registry.h"
-
 #include "game/puzzle/Boran_Pin.h"
 #include "game/puzzle/Outcome.h"
 
 #include "platform/core/registry.h"
+#include "platform/store/store.h"
 
 namespace by::game {
 
@@ -13,6 +12,7 @@ void MoverMaskController::SplashActivate() {
     if (isFinished) return;
     isFinished = true;
     if (SceneObject* splash = wired(splashParticle, *this, "splashParticle")) splash->set_active(true);
+    const Store::Batch together(by::store::current());
     outcome::level_advance();
     if (Boran_Pin) Boran_Pin->Complete_It();
 }

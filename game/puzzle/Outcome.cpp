@@ -28,6 +28,7 @@ void level_advance() {
     if (Pull_Controller* holder = Pull_Controller::find(); holder && shows(holder->Failed_Object)) return;
     attempt::mark_advanced();
     auto& store = by::store::current();
+    const Store::Batch together(store);
     store.set_int("GeneralLevel", add_saturated(store.get_int("GeneralLevel"), 1));
     store.set_int("Pin_Level", add_saturated(store.get_int("Pin_Level"), 1));
 }

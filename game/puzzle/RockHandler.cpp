@@ -5,6 +5,8 @@
 #include "game/puzzle/Boran_Pin.h"
 #include "game/puzzle/Outcome.h"
 
+#include "platform/store/store.h"
+
 namespace by::game {
 
 void RockHandler::on_trigger_enter(const Contact& contact) {
@@ -15,6 +17,7 @@ void RockHandler::on_trigger_enter(const Contact& contact) {
         DoOnce = true;
         boran->Fail_It();
     } else if (contact.other->tag == "CompleteTrigger") {
+        const Store::Batch together(by::store::current());
         outcome::level_advance();
         boran->Complete_It();
         DoOnce = true;

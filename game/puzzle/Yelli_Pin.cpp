@@ -53,6 +53,8 @@ void Yelli_Pin::on_collision_begin(const Contact& contact) {
 
 void Yelli_Pin::Complete_It() {
     if (isFailed || isFinished) return;
+    // The level's advance and the outcome keys reach the disk in one commit.
+    const Store::Batch together(by::store::current());
     outcome::level_advance();
     Move_State = false;
     isFinished = true;

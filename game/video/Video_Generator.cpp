@@ -48,6 +48,7 @@ void Video_Generator::on_start() {
     if (GameScreens* h = GameScreens::get()) h->TopBar->set_active(true);
     Manamagements = engine().find("Manamagements");
     auto& store = by::store::current();
+    const Store::Batch together(store);
     if (store.get_int("Level") <= 0) store.set_int("Level", 1);
     destroy_named("gameObject3");
     destroy_named("gameObject4");
@@ -168,6 +169,8 @@ void Video_Generator::Set_Stage_Correct() {
     }
     GameManagerSingleton::StageIndex = add_saturated(GameManagerSingleton::StageIndex, 1);
     auto& store = by::store::current();
+    // The stage's answer and, after the last stage, the whole chapter's keys in one commit.
+    const Store::Batch together(store);
     const int stage = store.get_int("Stage");
     if (stage < 3) {
         if (gm()) gm()->Set_Correct(true);

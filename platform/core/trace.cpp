@@ -4,22 +4,25 @@
 
 namespace by::trace {
 namespace {
-Writer writer;
+Writer current_writer;
 Clock clock;
 } // namespace
 
 void set_writer(Writer w) {
-    writer = std::move(w);
+    current_writer = std::move(w);
+}
+const Writer& writer() {
+    return current_writer;
 }
 bool enabled() {
-    return static_cast<bool>(writer);
+    return static_cast<bool>(current_writer);
 }
 void set_clock(Clock c) {
     clock = std::move(c);
 }
 
 void emit(std::string_view ev, const Json& fields) {
-    if (!writer) return;
+    if (!current_writer) return;
     auto [frame, time] = clock ? clock() : std::pair<long long, double>{0, 0.0};
     Json line = Json::object();
     line["f"] = frame;
@@ -28,7 +31,7 @@ void emit(std::string_view ev, const Json& fields) {
     line["ev"] = std::string(ev);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         line[it.key()] = it.value();
-    writer(line.dump(-1, ' ', false, Json::error_handler_t::replace));
+    current_writer(line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 } // namespace by::trace

@@ -13,6 +13,8 @@ using Json = nlohmann::ordered_json;
 // Receives each finished line (without newline). An empty writer closes the trace.
 using Writer = std::function<void(const std::string& line)>;
 void set_writer(Writer writer);
+// The writer in place: one who holds lines back for a moment puts it back afterwards.
+const Writer& writer();
 bool enabled();
 
 // Supplies the frame number and game time stamped on every event.

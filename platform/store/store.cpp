@@ -444,6 +444,22 @@ struct Store::Impl {
     bool keeps_refused = false;
     std::set<std::string> reported_out_of_range;
 
+    // An open batch: its writes wait in `pending` until it closes, and every trace line emitted
+    // meanwhile waits here, so the batch's own can be written in their places once they are on disk.
+    struct OpenBatch {
+        int depth = 0;
+        bool holding = false; // the trace was on, and its writer is kept in `writer` meanwhile
+        trace::Writer writer;
+        std::vector<std::string> lines;
+        std::vector<std::size_t> own;  // which of `lines` are the batch's writes, in order
+        std::vector<std::string> keys; // written by the batch, in the order of their first write
+        bool wipe = false;
+        // Refused before the batch and still waiting; the batch's commit takes them to disk too.
+        std::map<std::string, Change> kept;
+        bool kept_wipe = false;
+    };
+    OpenBatch batch;
+
     bool has_pending() const { return pending_wipe || !pending.empty(); }
 
     // Said once a session, the first time its progress does not reach the disk.
@@ -629,9 +645,91 @@ struct Store::Impl {
         unsaved.clear();
     }
 
+    void open_batch() {
+        if (batch.depth++ > 0) return;
+        batch.kept = pending;
+        batch.kept_wipe = pending_wipe;
+        if (!trace::enabled()) return;
+        batch.holding = true;
+        batch.writer = trace::writer();
+        trace::set_writer([this](const std::string& line) { batch.lines.push_back(line); });
+    }
+
+    // A write inside a batch: kept for the commit, traced in its place.
+    void stage(const std::string& key, const Change& change, bool wipe) {
+        if (wipe) {
+            pending.clear();
+            pending_wipe = true;
+            batch.wipe = true;
+            batch.keys.clear(); // the wipe's own line stands for them
+        } else {
+            pending[key] = change;
+            if (std::find(batch.keys.begin(), batch.keys.end(), key) == batch.keys.end())
+                batch.keys.push_back(key);
+        }
+        if (!batch.holding) return;
+        if (wipe)
+            trace::emit("delete_all");
+        else
+            emit(key, change);
+        batch.own.push_back(batch.lines.size() - 1);
+    }
+
+    // The outermost close commits; an inner one only says the batch goes on.
+    bool close_batch() {
+        if (--batch.depth > 0) return true;
+        const int rc = has_pending() ? write_pending() : SQLITE_OK;
+        OpenBatch done = std::move(batch);
+        batch = {};
+        if (done.holding) {
+            trace::set_writer(std::move(done.writer));
+            // The batch's own lines only if they are true: a refused write is acknowledged later, by
+            // the write that takes it to disk.
+            std::size_t next_own = 0;
+            for (std::size_t i = 0; i < done.lines.size(); ++i) {
+                const bool own = next_own < done.own.size() && done.own[next_own] == i;
+                if (own) ++next_own;
+                if (rc == SQLITE_OK || !own) trace::writer()(done.lines[i]);
+            }
+        }
+        if (rc == SQLITE_OK) {
+            if (!done.wipe) {
+                if (done.kept_wipe && trace::enabled()) trace::emit("delete_all");
+                for (const auto& [key, change] : done.kept)
+                    if (std::find(done.keys.begin(), done.keys.end(), key) == done.keys.end())
+                        emit(key, change);
+            }
+            pending.clear();
+            pending_wipe = false;
+            unsaved.clear();
+            return true;
+        }
+        const std::string tail = keeps_refused ? "; kept for this session" : "";
+        const std::string why = db_message(db.get(), rc);
+        if (done.wipe) log::error("progress store " + where() + ": cannot delete all keys: " + why + tail);
+        for (const std::string& key : done.keys) {
+            const auto it = pending.find(key);
+            const bool writes = it != pending.end() && it->second.has_value();
+            log::error("progress store " + where() + ": cannot " + (writes ? "write" : "delete") + " key '" +
+                       key + "': " + why + tail);
+        }
+        if (!keeps_refused) {
+            pending.clear();
+            pending_wipe = false;
+            unsaved = unsaved_reason_of(rc);
+            return false;
+        }
+        mark_unsaved(unsaved_reason_of(rc));
+        return false;
+    }
+
     // Applies `change` to `key` (a wipe when `wipe` is set); false when the disk refused it, which is
     // logged, and the change is kept for the session.
     bool apply(const std::string& key, const Change& change, bool wipe) {
+        if (batch.depth > 0) {
+            stage(key, change, wipe);
+            return true;
+        }
         const bool retrying = has_pending();
         int rc = SQLITE_OK;
         if (!retrying) rc = wipe ? step(remove_all.get()) : run_change(key, change);
@@ -665,6 +763,19 @@ struct Store::Impl {
         return false;
     }
 };
+
+Store::Batch::Batch(Store& store) : store_(store) {
+    store_.impl_->open_batch();
+}
+
+Store::Batch::~Batch() {
+    commit();
+}
+
+bool Store::Batch::commit() {
+    if (!result_) result_ = store_.impl_->close_batch();
+    return *result_;
+}
 
 Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Store::Store(Store&&) noexcept = default;

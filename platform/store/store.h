@@ -30,7 +30,8 @@ private:
     bool damaged_;
 };
 
-// Used from the main thread only; one write costs one sync of the write-ahead file.
+// Used from the main thread only; one write (or one batch of them) costs one sync of the write-ahead
+// file.
 class Store {
 public:
     // The game's store in `data_dir` (created if missing). Never fails: a damaged file is moved aside
@@ -65,6 +66,25 @@ public:
     bool set_string(const std::string& key, const std::string& value);
     bool delete_key(const std::string& key);
     bool delete_all();
+
+    // Writes made while a batch is open reach the disk together when the outermost one closes: one
+    // transaction and one sync for all of them, and all of them or none. Inside it each write returns
+    // true at once and reads see it; `commit` returns true once every one is on disk, and a refused
+    // batch is kept for the session as a refused write is. Their trace events keep their places among
+    // the others', written out once the batch is on disk (trace lines are held until then).
+    class Batch {
+    public:
+        explicit Batch(Store& store);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+        // Closes the batch early; later calls return the same answer.
+        bool commit();
+
+    private:
+        Store& store_;
+        std::optional<bool> result_;
+    };
     // How many times `delete_all` has emptied this store since it was opened: work begun on the
     // progress of before (a claim in flight) can tell that progress is gone.
     unsigned wipes() const { return wipes_; }

@@ -1,5 +1,6 @@
 // Kills a process writing to the store at random moments and checks that every write it had
-// acknowledged is there afterwards, in a store that opens without damage.
+// acknowledged is there afterwards, in a store that opens without damage, and that a batch in flight
+// landed whole or not at all.
 #include "platform/store/store.h"
 #include "store_test_util.h"
 
@@ -173,19 +174,20 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
                 << "the writer ended by itself, status " << run.status << ": " << run.output;
             ++kills;
 
-            std::optional<Op> pending;
+            std::vector<Op> pending; // one write, or a batch's writes
             int acked_this_round = 0;
             std::istringstream lines(run.output);
             std::string line;
             while (std::getline(lines, line)) {
                 if (lines.eof()) break; // a line cut short by the kill
                 if (line.rfind("B ", 0) == 0) {
-                    pending = parse_begin(line);
+                    pending.push_back(parse_begin(line));
                 } else if (line == "A") {
-                    ASSERT_TRUE(pending);
-                    apply_op(model, *pending);
-                    pending.reset();
-                    ++acked_this_round;
+                    ASSERT_FALSE(pending.empty());
+                    for (const Op& op : pending)
+                        apply_op(model, op);
+                    acked_this_round += static_cast<int>(pending.size());
+                    pending.clear();
                 } else {
                     FAIL() << "writer reported: " << line;
                 }
@@ -214,15 +216,16 @@ TEST(StoreCrash, KilledWriterNeverLosesAnAcknowledgedWrite) {
             }
 
             if (found == model) {
-                if (pending) ++in_flight_lost;
+                if (!pending.empty()) ++in_flight_lost;
                 continue;
             }
-            ASSERT_TRUE(pending) << "the store differs from the acknowledged writes";
+            ASSERT_FALSE(pending.empty()) << "the store differs from the acknowledged writes";
             Model with_pending = model;
-            apply_op(with_pending, *pending);
+            for (const Op& op : pending)
+                apply_op(with_pending, op);
             ASSERT_TRUE(found == with_pending)
-                << "the store matches neither the acknowledged writes nor those "
-                   "plus the one in flight";
+                << "the store matches neither the acknowledged writes nor those plus all " << pending.size()
+                << " in flight";
             model = with_pending;
             ++in_flight_landed;
         }
