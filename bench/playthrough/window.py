@@ -3,7 +3,8 @@
 played from an empty store with the sound device writing to /dev/null, the resident memory sampled
 every quarter second (the last sample, taken as the scenario ends, and the peak), and the frames' own
 times (the game's --frame-times) reported as median, 99th percentile, longest and how many took over
-33 ms and over 16.7 ms, from the first load of the game scene on. With --heap, each scenario is played
+33 ms and over 16.7 ms, from the first load of the game scene on; with --slow, each frame over 33 ms
+is listed with what the trace says happened in it. With --heap, each scenario is played
 once more under heaptrack for the peak of the heap (the game's own allocations and the libraries'
 together). Needs a display: run it under xvfb-run when there is none."""
 import argparse
@@ -21,6 +22,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("game")
 parser.add_argument("scenarios", nargs="*", help="default: every .scenario beside this script in window/")
 parser.add_argument("--heap", action="store_true", help="also play each under heaptrack for the peak heap")
+parser.add_argument("--slow", action="store_true", help="list each frame over 33 ms with its trace events")
 args = parser.parse_args()
 game = os.path.abspath(args.game)
 folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window")
@@ -57,6 +59,7 @@ def play(scenario, work, wrap=()):
 
 
 def frame_times(work):
+    """The frame times from the first load of the game scene on, as (frame number, ms)."""
     first_game_scene = 0
     with open(os.path.join(work, "trace.jsonl")) as trace:
         for line in trace:
@@ -67,7 +70,19 @@ def frame_times(work):
     with open(os.path.join(work, "frames.txt")) as f:
         times = [float(line) for line in f if line.strip()]
     # line i is frame i + 1; the frame that loads the game scene is left out with the boot
-    return times[first_game_scene:] if first_game_scene else []
+    return list(enumerate(times, 1))[first_game_scene:] if first_game_scene else []
+
+
+def what_happened(work, frames):
+    """A short account of each frame's trace events: their kinds and what they name."""
+    said = {f: [] for f in frames}
+    with open(os.path.join(work, "trace.jsonl")) as trace:
+        for line in trace:
+            e = json.loads(line)
+            if e["f"] in said and e["ev"] not in ("anim", "destroy"):
+                name = e.get("key", e.get("name", e.get("clip", e.get("path", ""))))
+                said[e["f"]].append(f"{e['ev']} {e.get('op', '')} {name}".replace("  ", " ").strip())
+    return said
 
 
 def peak_heap_mb(scenario):
@@ -92,7 +107,10 @@ print(f"{'scenario':>10} {'RSS MB':>7} {'anon MB':>8} {'peak RSS':>9} {'heap MB'
 for scenario in scenarios:
     with tempfile.TemporaryDirectory() as work:
         last, peak = play(scenario, work)
-        times = sorted(frame_times(work))
+        numbered = frame_times(work)
+        slow = [(f, t) for f, t in numbered if t > 33.3]
+        said = what_happened(work, [f for f, _ in slow]) if args.slow else {}
+        times = sorted(t for _, t in numbered)
     heap = peak_heap_mb(scenario) if args.heap else None
     name = os.path.splitext(os.path.basename(scenario))[0]
     heap_text = f"{heap:8.1f}" if heap is not None else f"{'-':>8}"
@@ -104,3 +122,5 @@ for scenario in scenarios:
         spread = "the game scene never loaded"
     print(f"{name:>10} {last['VmRSS'] / 1024:7.1f} {last['RssAnon'] / 1024:8.1f} {peak['VmRSS'] / 1024:9.1f} "
           f"{heap_text} | {spread}")
+    for f, t in slow if args.slow else []:
+        print(f"{'':>10} frame {f}: {t:.1f} ms: " + "; ".join(said[f])[:400])

@@ -109,6 +109,10 @@ void SoundManager::PlaySound(Sound sound) {
     play_on_new_object(sound, name_of(sound));
 }
 
+void SoundManager::Prepare(Sound sound) {
+    if (const auto* r = record_of(sound); r && r->audioClip) r->audioClip->device_data();
+}
+
 void SoundManager::StopSound(Sound sound) {
     stop_object(name_of(sound));
 }

@@ -141,6 +141,7 @@ Routine Orv_GameHandler::SwitchTo_LevelMenu(float time, bool isLevelup) {
         const CanvasHold hold = hold_main_canvas();
         SoundManager::StopSound(Sound::Main_Menu_Scene_Background_Sound);
         SoundManager::PlaySound(Sound::Cloud_Panel_Switch_Sound);
+        SoundManager::Prepare(Sound::Chapter_Menu_Panel_Background_Sound);
         start_cloud();
         co_await wait_seconds(time);
     }

@@ -5,6 +5,7 @@
 #include "platform/core/registry.h"
 
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
@@ -65,6 +66,8 @@ void Orv_TrophyManager::on_frame() {
 
 Routine Orv_TrophyManager::AchieveTropy() {
     Handle<Orv_TrophyManager> self(this);
+    // The room switches in with no cloud to cover it: its pictures are made while the clip plays.
+    if (GameScreens* h = GameScreens::get()) by::render::prefetch(*h->MenuScene);
     {
         std::optional<GameScreens::CanvasHold> hold;
         if (GameScreens* h = GameScreens::get()) hold.emplace(h->hold_main_canvas());
@@ -112,6 +115,11 @@ Routine Orv_TrophyManager::ThropyClaimSequence() {
 
     UnpauseOtherLockImages(claim_.locked.get());
     claim_.running = false;
+    // Over a chapter, the way back leads to its complete panel on the chapter's screen.
+    if (GameScreens* h = GameScreens::get(); h && h->gameState == GameState::Video) {
+        by::render::prefetch(*h->VideoGameScene);
+        by::render::prefetch(*h->VideoCompletedPanel);
+    }
 }
 
 void Orv_TrophyManager::ActivateNewThropy(SceneObject* chosenLockedTropy, SceneObject* chosenClaimTropy) {

@@ -12,6 +12,7 @@
 #include "game/video/stage_ads.h"
 
 #include "platform/core/registry.h"
+#include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"
 #include "platform/video/video_player.h"
@@ -88,6 +89,9 @@ void Video_Generator::on_physics_step() {
             // The loop ends after its current pass instead of starting another under the answer.
             if (Current_Player) Current_Player->set_looping(false);
             start_clip(name, right ? "_correct" : "_wrong", false, false);
+            // The last stage's right answer ends the chapter: its panel is made while the clip plays.
+            if (right && h && by::store::current().get_int("Stage") >= 3)
+                by::render::prefetch(*h->VideoCompletedPanel);
         }
         // A missing answer clip ends at once: the stage goes on as after the clip.
         const double left = current_has_clip() ? remaining() : 0;
