@@ -358,6 +358,38 @@ TEST(Text, MeasureIsTheLongestLineAfterAlignedDraws) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// One face serves every size of a weight: text drawn at a size is the same whatever size was drawn or
+// measured before it.
+TEST(Text, ASizeDrawsTheSameWhateverSizeCameBefore) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 300, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    auto drawn = [&](float size, bool bold) {
+        render::Painter painter(sdl, {300, 100}); // a fresh one each time: no text texture kept
+        render::TextStyle style;
+        style.size = size;
+        style.bold = bold;
+        painter.begin_frame();
+        painter.clear({0, 0, 0, 1});
+        painter.draw_text("Yelli 42", style, render::Affine{}, {0, 0, 300, 100}, Color{1, 1, 1, 1});
+        SDL_RenderFlush(sdl);
+        const auto* px = static_cast<const std::uint8_t*>(target->pixels);
+        return std::vector<std::uint8_t>(px, px + target->h * target->pitch);
+    };
+    const auto first = drawn(48, false);
+    const render::Size big = render::measure_text("Yelli 42", false, 48, 0);
+    const render::Size small = render::measure_text("Yelli 42", false, 20, 0);
+    EXPECT_LT(small.w, big.w / 2);
+    EXPECT_NE(drawn(20, false), first);
+    EXPECT_NE(drawn(48, true), first);
+    EXPECT_EQ(drawn(48, false), first);
+    EXPECT_EQ(render::measure_text("Yelli 42", false, 48, 0).w, big.w);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // Pictures are measured from their header where it states the size in pixels, so the size must be the
 // one the rasteriser then makes; headers it cannot read that way are rasterised at once, as before.
 TEST(Pictures, SizeFromTheHeaderIsTheSizeRasterised) {
