@@ -5,12 +5,13 @@ the textures the game uploads (a phone keeps those in its GPU's memory, not in t
 
     heap_peak.py GAME SCENARIO     plays SCENARIO in a window under heaptrack (run it under xvfb-run
                                    when there is no display), with the sound written to /dev/null
-    heap_peak.py --file DATA.zst   reads a heaptrack recording made before
+    heap_peak.py --file DATA.zst   reads a heaptrack recording made before (--keep FILE keeps one made)
 
 Prints, in MB of 10^6 bytes as heaptrack does, the heap at its peak and at the peak of the game's own part,
 each split into the three and the game's own by area."""
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,7 +23,7 @@ TEXTURE_FUNCTIONS = ("Painter::texture_of", "Painter::upload", "Painter::stream_
                      "Painter::draw_rgba", "Painter::draw_text")
 # The game's own part by area, the first match from the allocation up.
 AREAS = (("video decoding", ("platform/video/",)), ("sound", ("platform/audio/", "Mix_")),
-         ("pictures", ("platform/render/pictures", "IMG_")), ("text", ("fonts.cpp", "TTF_", "hb_")),
+         ("pictures", ("platform/render/pictures", "IMG_")), ("text", ("fonts.cpp", "TTF_", "hb_", "Painter::draw_text", "measure_text")),
          ("content and scenes", ("platform/core/", "nlohmann")))
 
 
@@ -118,6 +119,7 @@ def main():
     parser.add_argument("game", nargs="?")
     parser.add_argument("scenario", nargs="?")
     parser.add_argument("--file", help="a heaptrack recording to read instead of playing")
+    parser.add_argument("--keep", help="where to keep the recording made")
     args = parser.parse_args()
     mb = 1e-6  # as heaptrack prints it
     with tempfile.TemporaryDirectory() as work:
@@ -125,6 +127,8 @@ def main():
             data = args.file
         elif args.game and args.scenario:
             data = record(args.game, args.scenario, work)
+            if args.keep:
+                shutil.copyfile(data, args.keep)
         else:
             parser.error("give GAME and SCENARIO, or --file")
         moments = analyse(data)
