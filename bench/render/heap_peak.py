@@ -16,8 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-GL_MODULES = ("swrast_dri", "libgallium", "libGLX_mesa", "libGL.so", "libGLdispatch", "libLLVM", "libglapi",
-              "kms_swrast", "libEGL_mesa", "libgbm")
+# The software GL library and what it loads: its driver, dispatch and code generator.
+GL_MODULES = ("/dri/", "libgallium", "libGL", "libEGL", "libgbm", "libglapi", "libLLVM")
 # A texture the game makes or fills: what the GL library allocates under these holds its pixels.
 TEXTURE_FUNCTIONS = ("Painter::texture_of", "Painter::upload", "Painter::stream_texture", "Painter::draw_yuv420",
                      "Painter::draw_rgba", "Painter::draw_text")

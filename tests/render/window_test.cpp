@@ -204,9 +204,9 @@ TEST_F(Window, ImagesOfAPanelAboutToOpenAreMadeAheadAtTheSizeDrawn) {
 // picture already shown is not uploaded again.
 TEST_F(Window, AVideoShowsEachNewPictureInTheWindow) {
     render::Painter& painter = *renderer->painter();
-    const int w = 16, h = 16;
-    std::vector<std::uint8_t> y(w * h), u(w * h / 4), v(w * h / 4);
-    const int pitches[3] = {w, w / 2, w / 2};
+    const int side = 16;
+    std::vector<std::uint8_t> y(side * side), u(side * side / 4), v(side * side / 4);
+    const int pitches[3] = {side, side / 2, side / 2};
     auto show = [&](std::uint8_t luma, std::uint64_t serial) {
         std::fill(y.begin(), y.end(), luma);
         std::fill(u.begin(), u.end(), std::uint8_t{128});
@@ -214,7 +214,7 @@ TEST_F(Window, AVideoShowsEachNewPictureInTheWindow) {
         const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
         painter.begin_frame();
         painter.clear({0, 0, 0, 1});
-        painter.draw_yuv420(&painter, planes, pitches, w, h, {0, 0, 40, 40}, 1, serial);
+        painter.draw_yuv420(&painter, planes, pitches, side, side, {0, 0, 40, 40}, 1, serial);
         Uint32 px = 0;
         const SDL_Rect at{20, 20, 1, 1};
         EXPECT_EQ(SDL_RenderReadPixels(painter.sdl(), &at, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
