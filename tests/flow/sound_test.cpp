@@ -128,6 +128,19 @@ TEST_F(Sounds, AMemberWithoutARecordLogsTwoLinesAndPlaysNothing) {
     EXPECT_FALSE(s.is_playing());
 }
 
+// Asking for a sound ahead plays nothing and says nothing: a missing record is said when it plays.
+TEST_F(Sounds, PreparingAMemberMakesNoObjectAndNoLine) {
+    w().clear();
+    SoundManager::Prepare(Sound::Main_Menu_Scene_Background_Sound);
+    SoundManager::Prepare(Sound::Puzzle_Failed_Sound);
+    EXPECT_TRUE(w().events("log").empty());
+    EXPECT_TRUE(w().events("sound").empty());
+    EXPECT_TRUE(w().events("audio").empty());
+    EXPECT_TRUE(named("Main_Menu_Scene_Background_Sound").empty());
+    SoundManager::PlaySound(Sound::Puzzle_Failed_Sound);
+    EXPECT_EQ(w().events("log").size(), 2u);
+}
+
 TEST_F(Sounds, StoppingGoesByObjectNameAndIgnoresWhatIsNotASound) {
     w().clear();
     SoundManager::StopSound(Sound::BearRoarSound);
