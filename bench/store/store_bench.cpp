@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -62,6 +63,29 @@ template <typename F> double time_us(F&& f) {
     f();
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
+
+// A solved puzzle's four writes, one by one (arg 0) or in one batch (arg 1): the time for all four.
+void BM_StoreFourWrites(benchmark::State& state) {
+    ScratchDir dir;
+    by::Store store(dir.path());
+    fill(store);
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        us.push_back(time_us([&] {
+            std::optional<by::Store::Batch> together;
+            if (state.range(0) == 1) together.emplace(store);
+            store.set_int("GeneralLevel", i);
+            store.set_int("Pin_Level", i);
+            store.set_string("Puzzle_State", i % 2 ? "Completed" : "Failed");
+            store.set_string("failedPuzzle", i % 2 ? "false" : "true");
+        }));
+    }
+    report(state, us);
+}
+BENCHMARK(BM_StoreFourWrites)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // One durable set as the game makes it, with the value changing each time so every call commits.
 void BM_StoreSetDurable(benchmark::State& state) {
