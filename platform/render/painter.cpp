@@ -43,6 +43,20 @@ constexpr std::size_t idle_bytes = 8u << 20;
 // copy) under a key of its player's: one its player no longer draws (ended, covered or gone) is
 // dropped, so finished clips leave nothing behind and a key reused by a new player starts afresh.
 constexpr long long stream_keep_frames = 1;
+// Rasters made ahead are uploaded as they are done, up to this many bytes of pixels a frame (an upload
+// into the software GL library costs about 1 ms a megabyte), so each CPU copy goes within a frame or two.
+constexpr std::size_t ahead_upload_bytes = 8u << 20;
+
+bool draws_natively(SDL_Renderer* renderer, Uint32 format) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats, format) !=
+           info.texture_formats + info.num_texture_formats;
+}
+
+std::size_t texture_bytes(int w, int h) {
+    return 4u * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+}
 
 } // namespace
 
@@ -76,7 +90,8 @@ void Painter::begin_frame() {
         picture_generation_ = pictures::generation();
     }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (frame_ - it->second.used > picture_keep_frames) {
+        const long long keep = it->second.ahead ? pictures::ahead_keep_frames : picture_keep_frames;
+        if (frame_ - it->second.used > keep) {
             SDL_DestroyTexture(it->second.texture);
             it = pictures_.erase(it);
         } else {
@@ -84,6 +99,7 @@ void Painter::begin_frame() {
         }
     }
     drop_idle_pictures();
+    if (keeps_textures_) upload_made_ahead();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > text_keep_frames) {
             SDL_DestroyTexture(it->second.texture);
@@ -105,18 +121,30 @@ void Painter::begin_frame() {
 void Painter::drop_idle_pictures() {
     std::vector<decltype(pictures_)::iterator> idle;
     std::size_t bytes = 0;
+    // Those made ahead are for a screen about to show, not one left.
     for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
-        if (frame_ - it->second.used > idle_frames) {
+        if (!it->second.ahead && frame_ - it->second.used > idle_frames) {
             idle.push_back(it);
-            bytes += 4u * static_cast<std::size_t>(it->second.w) * static_cast<std::size_t>(it->second.h);
+            bytes += texture_bytes(it->second.w, it->second.h);
         }
     if (bytes <= idle_bytes) return;
     std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
     for (auto it : idle) {
         if (bytes <= idle_bytes) break;
-        bytes -= 4u * static_cast<std::size_t>(it->second.w) * static_cast<std::size_t>(it->second.h);
+        bytes -= texture_bytes(it->second.w, it->second.h);
         SDL_DestroyTexture(it->second.texture);
         pictures_.erase(it);
+    }
+}
+
+void Painter::upload_made_ahead() {
+    std::size_t bytes = 0;
+    for (const auto& [picture, step] : pictures::made_ahead()) {
+        if (bytes >= ahead_upload_bytes) break;
+        if (pictures_.count({picture, step})) continue;
+        const PictureTexture& t = upload(*picture, step);
+        pictures_[{picture, step}].ahead = true;
+        bytes += texture_bytes(t.w, t.h);
     }
 }
 
@@ -132,6 +160,7 @@ const Painter::PictureTexture& Painter::texture_of(const Picture& picture, int s
     const auto key = std::pair{&picture, step};
     if (auto it = pictures_.find(key); it != pictures_.end()) {
         it->second.used = frame_;
+        it->second.ahead = false;
         return it->second;
     }
     if (const PictureTexture* other = stand_in(picture, step)) return *other;
@@ -139,6 +168,11 @@ const Painter::PictureTexture& Painter::texture_of(const Picture& picture, int s
         ahead_frame_ = frame_; // once a frame: its other missing pictures are made while this one is
         prefetch_shown(*this);
     }
+    return upload(picture, step);
+}
+
+const Painter::PictureTexture& Painter::upload(const Picture& picture, int step) {
+    const auto key = std::pair{&picture, step};
     SDL_Surface* s = pictures::raster(picture, step);
     PictureTexture e{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
     if (e.texture) {
@@ -370,8 +404,12 @@ SDL_Texture* Painter::stream_texture(const void* key, int w, int h, bool yuv, st
     upload = true;
     if (!s.texture || s.w != w || s.h != h || s.yuv != yuv) {
         if (s.texture) SDL_DestroyTexture(s.texture);
-        s.texture = SDL_CreateTexture(renderer_, yuv ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGBA32,
-                                      SDL_TEXTUREACCESS_STREAMING, w, h);
+        const Uint32 format = yuv ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGBA32;
+        // A streaming texture keeps a CPU copy of its pixels for locking (a whole video picture), which
+        // updates never use; one the backend cannot draw natively is converted through it, so stays.
+        const int access = keeps_textures_ && draws_natively(renderer_, format) ? SDL_TEXTUREACCESS_STATIC
+                                                                                : SDL_TEXTUREACCESS_STREAMING;
+        s.texture = SDL_CreateTexture(renderer_, format, access, w, h);
         s.w = w;
         s.h = h;
         s.yuv = yuv;

@@ -106,10 +106,15 @@ private:
     struct PictureTexture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
-        long long used = 0; // the frame it was last drawn in
+        long long used = 0; // the frame it was last drawn in, or uploaded in when made ahead
+        bool ahead = false; // made ahead and not drawn yet
     };
     // The texture of one raster of `picture`, uploaded when missing.
     const PictureTexture& texture_of(const Picture& picture, int step);
+    // Uploads that raster from the picture cache.
+    const PictureTexture& upload(const Picture& picture, int step);
+    // Uploads the rasters made ahead that are done, freeing their pixels, so each is held once.
+    void upload_made_ahead();
     // Another raster's texture of `picture` to draw while that one is made ahead, or null.
     const PictureTexture* stand_in(const Picture& picture, int step);
     void copy(SDL_Texture* t, int tw, int th, const Affine& to_target, const Rect& local, UvRect part,

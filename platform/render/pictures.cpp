@@ -1,5 +1,7 @@
 #include "platform/render/pictures.h"
 
+#include "platform/render/raster_jobs.h"
+
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 
@@ -7,13 +9,11 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,20 +24,12 @@ namespace by::render::pictures {
 namespace fs = std::filesystem;
 namespace {
 
-// A raster made on a thread of its own: its pixels, or null with the reason.
-struct Made {
-    SDL_Surface* surface = nullptr;
-    std::string why;
-};
+using raster_jobs::Made;
 
 struct Job {
-    std::future<Made> made;
+    raster_jobs::JobPtr made;
     long long asked = 0; // the frame count when it was asked for
 };
-
-bool done(const std::future<Made>& f) {
-    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 
 struct Cache {
     std::map<std::string, std::unique_ptr<Picture>> by_path;
@@ -47,10 +39,12 @@ struct Cache {
     // only forgotten once their jobs are done.
     std::map<std::pair<const Picture*, int>, Job> ahead;
     long long frames = 0;
+    // The threads are started first so that they are stopped after the cache lets go of its jobs.
+    Cache() { raster_jobs::running(); }
     ~Cache() { drop(); }
     void drop() {
         for (auto& [key, job] : ahead)
-            SDL_FreeSurface(job.made.get().surface);
+            if (!raster_jobs::cancel(job.made)) SDL_FreeSurface(raster_jobs::take(job.made).surface);
         ahead.clear();
         for (auto& [path, p] : by_path)
             for (auto& [e, s] : p->rasters)
@@ -70,6 +64,27 @@ SDL_Surface* to_argb(SDL_Surface* s) {
     if (!s) return nullptr;
     if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
     SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// The rasteriser's RGBA bytes turned into the cache's ARGB words where they lie: a converted copy
+// would hold a second whole picture for a moment, and several pictures are made at once.
+SDL_Surface* rgba_to_argb_in_place(SDL_Surface* s) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_ABGR8888 || (s->flags & SDL_PREALLOC)) return to_argb(s);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return to_argb(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = row[x]; // 0xAABBGGRR
+            row[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        }
+    }
+    // The new header takes the pixels over, to be freed as they were allocated.
+    out->flags = (out->flags & ~SDL_PREALLOC) | (s->flags & SDL_SIMD_ALIGNED);
+    s->flags |= SDL_PREALLOC;
     SDL_FreeSurface(s);
     return out;
 }
@@ -200,7 +215,7 @@ SDL_Surface* rasterise_svg(const Picture& p, int w, int h) {
         SDL_SetError("empty picture");
         return nullptr;
     }
-    return to_argb(s);
+    return rgba_to_argb_in_place(s);
 }
 
 std::string read_file(const fs::path& file) {
@@ -298,7 +313,7 @@ void collect(Picture& p, int step) {
     auto& ahead = cache().ahead;
     auto it = ahead.find({&p, step});
     if (it == ahead.end()) return;
-    Made made = it->second.made.get();
+    Made made = raster_jobs::take(it->second.made);
     ahead.erase(it);
     p.rasters[step] = made.surface;
     if (!made.surface && step == 0) report(p, made.why);
@@ -365,15 +380,12 @@ void prefetch(const Picture& picture, int step) {
     // Each job has a rasteriser of its own (the library makes one per call) and reads only the text,
     // which stays put until the job is taken.
     const std::pair<int, int> size = raster_size(picture, step);
-    Job job{std::async(std::launch::async,
-                       [&picture, size] {
-                           Made made;
-                           made.surface = rasterise_svg(picture, size.first, size.second);
-                           if (!made.surface) made.why = SDL_GetError();
-                           // The library keeps its error text per thread and frees it only for its own.
-                           SDL_TLSCleanup();
-                           return made;
-                       }),
+    Job job{raster_jobs::start([&picture, size] {
+                Made made;
+                made.surface = rasterise_svg(picture, size.first, size.second);
+                if (!made.surface) made.why = SDL_GetError();
+                return made;
+            }),
             cache().frames};
     ahead.emplace(key, std::move(job));
 }
@@ -386,7 +398,14 @@ bool ready(const Picture& picture, int step) {
     if (picture.rasters.count(step)) return true;
     const auto& ahead = cache().ahead;
     const auto it = ahead.find({&picture, step});
-    return it != ahead.end() && done(it->second.made);
+    return it != ahead.end() && raster_jobs::done(it->second.made);
+}
+
+std::vector<std::pair<const Picture*, int>> made_ahead() {
+    std::vector<std::pair<const Picture*, int>> out;
+    for (const auto& [key, job] : cache().ahead)
+        if (raster_jobs::done(job.made)) out.push_back(key);
+    return out;
 }
 
 void next_frame(long long keep_frames) {
@@ -395,12 +414,16 @@ void next_frame(long long keep_frames) {
     // One still being made is left to finish: waiting for it here would be the pause prefetch avoids.
     for (auto it = c.ahead.begin(); it != c.ahead.end();) {
         Job& job = it->second;
-        if (c.frames - job.asked <= keep_frames || !done(job.made)) {
+        if (c.frames - job.asked <= keep_frames) {
             ++it;
-            continue;
+        } else if (raster_jobs::cancel(job.made)) {
+            it = c.ahead.erase(it);
+        } else if (raster_jobs::done(job.made)) {
+            SDL_FreeSurface(raster_jobs::take(job.made).surface);
+            it = c.ahead.erase(it);
+        } else {
+            ++it;
         }
-        SDL_FreeSurface(job.made.get().surface);
-        it = c.ahead.erase(it);
     }
 }
 

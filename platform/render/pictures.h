@@ -7,13 +7,15 @@
 // in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own.
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
-// A screen about to show asks for its SVG rasters ahead (prefetch): each is made on a thread of its own
-// and taken when first drawn, waiting for it if it is not done yet; one never drawn is freed after a
-// while.
+// A screen about to show asks for its SVG rasters ahead (prefetch): a few threads make them, and each is
+// taken when first drawn (or uploaded by the window's painter as soon as it is done), waiting for it if
+// it is being made and made there if no thread has begun it; one never taken is freed after a while.
 // A missing or unreadable picture becomes a magenta and black checker with one error line naming it.
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -56,6 +58,8 @@ void prefetch(const Picture& picture, int step);
 bool prefetching(const Picture& picture, int step);
 // Whether raster() would hand that raster over without making it or waiting for it.
 bool ready(const Picture& picture, int step);
+// Rasters made ahead and done, not yet taken.
+std::vector<std::pair<const Picture*, int>> made_ahead();
 // Counts a drawn frame: rasters made ahead and not taken within `keep_frames` frames of being asked
 // for are freed, so a screen that never showed holds no pixels.
 void next_frame(long long keep_frames = ahead_keep_frames);

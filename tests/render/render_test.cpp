@@ -5,9 +5,11 @@
 #include "platform/core/resources.h"
 #include "platform/render/painter.h"
 #include "platform/render/pictures.h"
+#include "platform/render/raster_jobs.h"
 #include "platform/render/renderer.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -356,6 +358,38 @@ TEST(Text, MeasureIsTheLongestLineAfterAlignedDraws) {
     EXPECT_TRUE(w.errors.empty());
 }
 
+// One face serves every size of a weight: text drawn at a size is the same whatever size was drawn or
+// measured before it.
+TEST(Text, ASizeDrawsTheSameWhateverSizeCameBefore) {
+    World w;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 300, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    auto drawn = [&](float size, bool bold) {
+        render::Painter painter(sdl, {300, 100}); // a fresh one each time: no text texture kept
+        render::TextStyle style;
+        style.size = size;
+        style.bold = bold;
+        painter.begin_frame();
+        painter.clear({0, 0, 0, 1});
+        painter.draw_text("Yelli 42", style, render::Affine{}, {0, 0, 300, 100}, Color{1, 1, 1, 1});
+        SDL_RenderFlush(sdl);
+        const auto* px = static_cast<const std::uint8_t*>(target->pixels);
+        return std::vector<std::uint8_t>(px, px + target->h * target->pitch);
+    };
+    const auto first = drawn(48, false);
+    const render::Size big = render::measure_text("Yelli 42", false, 48, 0);
+    const render::Size small = render::measure_text("Yelli 42", false, 20, 0);
+    EXPECT_LT(small.w, big.w / 2);
+    EXPECT_NE(drawn(20, false), first);
+    EXPECT_NE(drawn(48, true), first);
+    EXPECT_EQ(drawn(48, false), first);
+    EXPECT_EQ(render::measure_text("Yelli 42", false, 48, 0).w, big.w);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 // Pictures are measured from their header where it states the size in pixels, so the size must be the
 // one the rasteriser then makes; headers it cannot read that way are rasterised at once, as before.
 TEST(Pictures, SizeFromTheHeaderIsTheSizeRasterised) {
@@ -651,6 +685,96 @@ TEST(Pictures, ARasterMadeAheadAndNeverDrawnIsFreed) {
     EXPECT_FALSE(pictures::prefetching(square, 3));
     EXPECT_FALSE(pictures::ready(square, 3));
     EXPECT_GT(pictures::raster(square, 3)->w, 100); // asked for again, it is made on demand
+    pictures::clear();
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// Many rasters asked for at once are made a few at a time (each half-made one holds its pixels and the
+// rasteriser's memory), and one drawn before any thread began it is made where it is drawn, not waited
+// for behind the others; each is the raster made on demand.
+TEST(Pictures, RastersAskedForTogetherAreMadeAFewAtATime) {
+    World w;
+    namespace pictures = render::pictures;
+    const render::Picture& ahead = pictures::get("pictures/square");
+    const render::Picture& demand = pictures::get("pictures/square.svg");
+    ASSERT_NE(&ahead, &demand);
+    const std::vector<int> steps{3, 2, 1, -1, -2, -3, -4, -5, -6, -7, 0};
+    for (int step : steps)
+        pictures::prefetch(ahead, step);
+    std::size_t most = 0;
+    for (int i = 0; i < 2000 && !pictures::ready(ahead, steps.back()); ++i) {
+        most = std::max(most, render::raster_jobs::running());
+        SDL_Delay(1);
+    }
+    EXPECT_LE(most, static_cast<std::size_t>(render::raster_jobs::threads));
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        SDL_Surface* made = pictures::raster(ahead, *it);
+        SDL_Surface* own = pictures::raster(demand, *it);
+        ASSERT_EQ(made->w, own->w) << "step " << *it;
+        ASSERT_EQ(made->format->format, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < made->h; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const char*>(made->pixels) + y * made->pitch,
+                                  static_cast<const char*>(own->pixels) + y * own->pitch, made->w * 4),
+                      0)
+                << "step " << *it << " row " << y;
+        EXPECT_FALSE(pictures::prefetching(ahead, *it));
+    }
+    pictures::clear();
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// The window's painter uploads a raster made ahead as soon as it is done and frees its pixels, so a
+// screen about to show holds each picture once, as a texture; that texture waits for its screen as
+// long as a raster made ahead would (not dropped as a screen left), and goes if it never shows.
+TEST(Pictures, TheWindowUploadsARasterMadeAheadOnceDoneAndFreesItsPixels) {
+    World w;
+    namespace pictures = render::pictures;
+    const render::Picture& square = pictures::get("pictures/square");
+    const render::Picture& arrow = pictures::get("pictures/arrow");
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    {
+        render::Painter painter(sdl, {160, 160}, true);
+        const int step = pictures::scale_step(square, 150, 150, true);
+        const int arrow_step = pictures::scale_step(arrow, 60, 30, true);
+        pictures::prefetch(square, step);
+        pictures::prefetch(arrow, arrow_step);
+        for (int i = 0; i < 1000 && !(pictures::ready(square, step) && pictures::ready(arrow, arrow_step));
+             ++i)
+            SDL_Delay(10);
+        painter.begin_frame();
+        EXPECT_TRUE(painter.has_texture(square, step));
+        EXPECT_TRUE(painter.has_texture(arrow, arrow_step));
+        EXPECT_FALSE(pictures::prefetching(square, step));
+        EXPECT_EQ(pictures::pixel_bytes(), 0u);
+        painter.clear({0, 0, 0, 1});
+        painter.draw_picture(square, render::Affine{}, {0, 0, 150, 150}, Color{1, 1, 1, 1});
+        SDL_RenderFlush(sdl);
+        EXPECT_EQ(test::pixel(target, 75, 75) & 0xFFFFFF, 0xFFFFFFu); // white inside its dark frame
+        EXPECT_LT(test::red(test::pixel(target, 75, 9)), 0x60);
+        EXPECT_EQ(pictures::pixel_bytes(), 0u);
+        // the square, drawn, goes 300 frames after; the arrow, never drawn, waits for its screen longer
+        for (int i = 0; i < 400; ++i)
+            painter.begin_frame();
+        EXPECT_FALSE(painter.has_texture(square, step));
+        EXPECT_TRUE(painter.has_texture(arrow, arrow_step));
+        for (long long i = 400; i <= pictures::ahead_keep_frames; ++i)
+            painter.begin_frame();
+        EXPECT_FALSE(painter.has_texture(arrow, arrow_step));
+    }
+    {
+        // a shot's painter leaves rasters made ahead to be taken when drawn
+        render::Painter shot(sdl, {160, 160});
+        pictures::prefetch(square, 3);
+        for (int i = 0; i < 1000 && !pictures::ready(square, 3); ++i)
+            SDL_Delay(10);
+        shot.begin_frame();
+        EXPECT_FALSE(shot.has_texture(square, 3));
+        EXPECT_TRUE(pictures::prefetching(square, 3));
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
     pictures::clear();
     EXPECT_TRUE(w.errors.empty()) << w.errors.front();
 }

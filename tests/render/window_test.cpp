@@ -7,6 +7,8 @@
 #include "render/fixture.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -196,6 +198,34 @@ TEST_F(Window, ImagesOfAPanelAboutToOpenAreMadeAheadAtTheSizeDrawn) {
     EXPECT_TRUE(ahead(square).empty());
     EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0]));
     EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+}
+
+// A video's pictures reach the window's texture frame after frame (it keeps no CPU copy of them), and a
+// picture already shown is not uploaded again.
+TEST_F(Window, AVideoShowsEachNewPictureInTheWindow) {
+    render::Painter& painter = *renderer->painter();
+    const int side = 16;
+    std::vector<std::uint8_t> y(side * side), u(side * side / 4), v(side * side / 4);
+    const int pitches[3] = {side, side / 2, side / 2};
+    auto show = [&](std::uint8_t luma, std::uint64_t serial) {
+        std::fill(y.begin(), y.end(), luma);
+        std::fill(u.begin(), u.end(), std::uint8_t{128});
+        std::fill(v.begin(), v.end(), std::uint8_t{128});
+        const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+        painter.begin_frame();
+        painter.clear({0, 0, 0, 1});
+        painter.draw_yuv420(&painter, planes, pitches, side, side, {0, 0, 40, 40}, 1, serial);
+        Uint32 px = 0;
+        const SDL_Rect at{20, 20, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(painter.sdl(), &at, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
+            << SDL_GetError();
+        SDL_RenderPresent(painter.sdl());
+        return static_cast<int>(px >> 8 & 0xFF);
+    };
+    EXPECT_GT(show(235, 1), 240);
+    EXPECT_LT(show(16, 2), 10);
+    EXPECT_LT(show(235, 2), 10); // the same picture number: the texture already holds it
+    EXPECT_EQ(painter.stream_textures(), 1u);
 }
 
 } // namespace
