@@ -139,14 +139,35 @@ double heap_mib() {
 }
 
 // What ffmpeg spends on the clip, measured once for every run of the benchmark.
+// The CPU seconds of `ffmpeg -version`: the program's own start (loading its libraries), which every
+// ffmpeg figure here includes; the least of three.
+double ffmpeg_start_seconds() {
+    if (!ffmpeg_wanted()) return 0;
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        const std::string cmd = std::string("'") + BY_FFMPEG + "' -hide_banner -version > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return 0;
+        getrusage(RUSAGE_CHILDREN, &after);
+        auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        const double t =
+            secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+        if (best < 0 || t < best) best = t;
+    }
+    return best;
+}
+
 struct Theirs {
     double auto_threads = 0, rgba = 0; // seconds for the whole clip
+    double start = 0;                  // of which the program's start
 };
 const Theirs& theirs() {
     static const Theirs t{
         ffmpeg_cpu_seconds(""),
         // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
-        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba")};
+        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba"),
+        ffmpeg_start_seconds()};
     return t;
 }
 
@@ -300,6 +321,10 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = any * 1000;
     state.counters["ratio_vs_auto_threads"] = any > 0 ? ours / any : 0;
     state.counters["ffmpeg_rgba_cpu_ms_per_frame"] = rgba * 1000;
+    // The one-thread figure includes ffmpeg's start; this is the ratio to its decoding alone.
+    const double decoding = (std::max(0.0, mid.ffmpeg) - t.start) / per_pass;
+    state.counters["ffmpeg_start_cpu_ms"] = t.start * 1000;
+    state.counters["ratio_vs_decoding_alone"] = decoding > 0 && mid.ffmpeg > 0 ? ours / decoding : 0;
     state.counters["ratio_vs_rgba"] = rgba > 0 ? ours / rgba : 0;
     state.counters["switches_per_frame"] = static_cast<double>(mid.switches) / frames;
     state.counters["decoder_wakeups_per_frame"] = static_cast<double>(mid.wakeups) / frames;
