@@ -5,6 +5,7 @@
 // Both figures are whole-process measures; run on an otherwise idle machine.
 #include "platform/audio/audio.h"
 #include "platform/core/resources.h"
+#include "platform/runtime/allocator.h"
 #include "platform/video/video.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,16 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+// Wake-ups and fresh pages of this process so far (ffmpeg runs as a child and is not counted).
+struct Counts {
+    long long switches = 0, faults = 0;
+};
+Counts process_counts() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {u.ru_nvcsw + u.ru_nivcsw, u.ru_minflt + u.ru_majflt};
+}
 
 double process_cpu_seconds() {
     rusage u{};
@@ -72,7 +83,15 @@ double resident_mib() {
 
 // utime + stime of `ffmpeg -benchmark` decoding the clip to nothing, in seconds; the least of three runs,
 // since other work on the machine only ever adds to it.
+// BY_BENCH_NO_FFMPEG=1 leaves the ffmpeg runs out (ratios 0), so that a whole-run tool such as
+// `perf stat` counts this process alone.
+bool ffmpeg_wanted() {
+    const char* no = std::getenv("BY_BENCH_NO_FFMPEG");
+    return !no || !*no || std::strcmp(no, "0") == 0;
+}
+
 double ffmpeg_cpu_seconds_once(const std::string& extra) {
+    if (!ffmpeg_wanted()) return -1;
     // Input options go before the file, output options after it.
     std::string in = extra, out;
     if (auto vf = extra.find(" -sws_flags"); vf != std::string::npos) {
@@ -106,6 +125,7 @@ void setup_once() {
     static bool done = false;
     if (done) return;
     done = true;
+    by::runtime::keep_heap_small(); // the allocator as the game sets it
     // A real mixer thread without a sound card: the sound is decoded and mixed as in a window.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     by::audio::start(by::audio::Backend::device);
@@ -119,19 +139,41 @@ double heap_mib() {
 }
 
 // What ffmpeg spends on the clip, measured once for every run of the benchmark.
+// The CPU seconds of `ffmpeg -version`: the program's own start (loading its libraries), which every
+// ffmpeg figure here includes; the least of three.
+double ffmpeg_start_seconds() {
+    if (!ffmpeg_wanted()) return 0;
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        const std::string cmd = std::string("'") + BY_FFMPEG + "' -hide_banner -version > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return 0;
+        getrusage(RUSAGE_CHILDREN, &after);
+        auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        const double t =
+            secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+        if (best < 0 || t < best) best = t;
+    }
+    return best;
+}
+
 struct Theirs {
     double auto_threads = 0, rgba = 0; // seconds for the whole clip
+    double start = 0;                  // of which the program's start
 };
 const Theirs& theirs() {
     static const Theirs t{
         ffmpeg_cpu_seconds(""),
         // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
-        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba")};
+        ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba"),
+        ffmpeg_start_seconds()};
     return t;
 }
 
 struct Run {
     double cpu = 0, mixer = 0, main_thread = 0;
+    long long switches = 0, faults = 0, wakeups = 0; // context switches and fresh pages: whole process
     long long presented = 0, dropped = 0, late = 0;
     double latest_ms = 0; // the furthest behind its time a picture went on screen, in clip time
     double player_mib = 0, heap_mib = 0;
@@ -144,6 +186,7 @@ Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int pas
     std::vector<std::uint8_t> texture; // stands in for the upload to the screen
     const double rss_before = resident_mib();
     const double heap_before = heap_mib();
+    const Counts counts_before = process_counts();
     const double cpu_before = process_cpu_seconds();
     const double mixer_before = threads_cpu_seconds("SDLAudio");
     const double main_before = main_thread_cpu_seconds();
@@ -202,10 +245,13 @@ Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int pas
             }
         }
         run.presented = player.stats().presented;
+        run.wakeups = player.stats().wakeups;
         // Every frame of every pass not shown is dropped, whatever the player counted.
         run.dropped = clip->info().frame_count * passes - run.presented;
     }
     run.cpu = process_cpu_seconds() - cpu_before;
+    run.switches = process_counts().switches - counts_before.switches;
+    run.faults = process_counts().faults - counts_before.faults;
     run.mixer = threads_cpu_seconds("SDLAudio") - mixer_before;
     run.main_thread = main_thread_cpu_seconds() - main_before;
     return run;
@@ -257,7 +303,7 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
         most_heap = std::max(most_heap, r.heap_mib);
     }
     const Theirs& t = theirs();
-    const double one = mid.ffmpeg / per_pass;
+    const double one = std::max(0.0, mid.ffmpeg) / per_pass;
     const double any = t.auto_threads / static_cast<double>(clip->info().frame_count);
     const double rgba = t.rgba / static_cast<double>(clip->info().frame_count);
     state.counters["runs"] = static_cast<double>(all.size());
@@ -275,7 +321,14 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     state.counters["ffmpeg_auto_threads_cpu_ms_per_frame"] = any * 1000;
     state.counters["ratio_vs_auto_threads"] = any > 0 ? ours / any : 0;
     state.counters["ffmpeg_rgba_cpu_ms_per_frame"] = rgba * 1000;
+    // The one-thread figure includes ffmpeg's start; this is the ratio to its decoding alone.
+    const double decoding = (std::max(0.0, mid.ffmpeg) - t.start) / per_pass;
+    state.counters["ffmpeg_start_cpu_ms"] = t.start * 1000;
+    state.counters["ratio_vs_decoding_alone"] = decoding > 0 && mid.ffmpeg > 0 ? ours / decoding : 0;
     state.counters["ratio_vs_rgba"] = rgba > 0 ? ours / rgba : 0;
+    state.counters["switches_per_frame"] = static_cast<double>(mid.switches) / frames;
+    state.counters["decoder_wakeups_per_frame"] = static_cast<double>(mid.wakeups) / frames;
+    state.counters["page_faults_per_frame"] = static_cast<double>(mid.faults) / frames;
     state.counters["player_MiB"] = most_mib;
     state.counters["player_heap_MiB"] = most_heap;
 }

@@ -42,10 +42,22 @@ bool header_complete(const AVFormatContext* format) {
     return true;
 }
 
-// Picture buffers of their own, one allocation a plane, freed as soon as the last reference goes. The
-// codec's default pool keeps every buffer it ever handed out until it closes: a player whose queue was
-// once full would go on holding that many pictures (1.4 MB each at 720×1280) while covered or nearly
-// done. Laid out as the default does: rows padded to the codec's alignment, planes aligned.
+struct ShelvedPlane {
+    std::shared_ptr<PlaneShelf> shelf;
+    std::size_t size;
+};
+
+void give_back_plane(void* opaque, uint8_t* data) {
+    auto* held = static_cast<ShelvedPlane*>(opaque);
+    held->shelf->give_back(data, held->size);
+    delete held;
+}
+
+// Picture buffers of their own, one allocation a plane, freed as soon as the last reference goes but
+// for the few the reader's shelf keeps. The codec's default pool keeps every buffer it ever handed out
+// until it closes: a player whose queue was once full would go on holding that many pictures (1.4 MB
+// each at 720×1280) while covered or nearly done. Laid out as the default does: rows padded to the
+// codec's alignment, planes aligned.
 int plain_video_buffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
@@ -71,7 +83,18 @@ int plain_video_buffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     if (av_image_fill_plane_sizes(sizes, format, h, pitches) < 0) return AVERROR(EINVAL);
     for (int i = 0; i < 4 && sizes[i] > 0; ++i) {
         // The spare bytes let vector code read past a plane's end, as with the default buffers.
-        frame->buf[i] = av_buffer_alloc(sizes[i] + 16 + 64 - 1);
+        const std::size_t size = sizes[i] + 16 + 64 - 1;
+        if (auto* shelf = static_cast<PlaneShelf*>(codec->opaque)) {
+            uint8_t* data = shelf->take(size);
+            auto* held = data ? new ShelvedPlane{shelf->shared_from_this(), size} : nullptr;
+            frame->buf[i] = held ? av_buffer_create(data, size, give_back_plane, held, 0) : nullptr;
+            if (!frame->buf[i] && held) {
+                shelf->give_back(data, size);
+                delete held;
+            }
+        } else {
+            frame->buf[i] = av_buffer_alloc(size);
+        }
         if (!frame->buf[i]) {
             av_frame_unref(frame);
             return AVERROR(ENOMEM);
@@ -85,6 +108,51 @@ int plain_video_buffer(AVCodecContext* codec, AVFrame* frame, int flags) {
 
 } // namespace
 
+// ---- PlaneShelf ---------------------------------------------------------------------------------------
+
+PlaneShelf::~PlaneShelf() {
+    for (const Plane& p : planes_)
+        av_free(p.data);
+}
+
+uint8_t* PlaneShelf::take(std::size_t size) {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = planes_.rbegin(); it != planes_.rend(); ++it)
+            if (it->size == size) {
+                uint8_t* data = it->data;
+                planes_.erase(std::next(it).base());
+                return data;
+            }
+    }
+    return static_cast<uint8_t*>(av_malloc(size));
+}
+
+void PlaneShelf::give_back(uint8_t* data, std::size_t size) {
+    {
+        std::lock_guard lock(mutex_);
+        if (planes_.size() < keep_) {
+            planes_.push_back({data, size});
+            return;
+        }
+    }
+    av_free(data);
+}
+
+void PlaneShelf::keep(std::size_t planes) {
+    std::vector<Plane> gone;
+    {
+        std::lock_guard lock(mutex_);
+        keep_ = planes;
+        while (planes_.size() > keep_) {
+            gone.push_back(planes_.front());
+            planes_.erase(planes_.begin());
+        }
+    }
+    for (const Plane& p : gone)
+        av_free(p.data);
+}
+
 // ---- FrameReader --------------------------------------------------------------------------------------
 
 FrameReader::~FrameReader() {
@@ -92,6 +160,8 @@ FrameReader::~FrameReader() {
 }
 
 void FrameReader::close() {
+    // Planes still held (the last picture on screen) come back after the reader is gone: none is kept.
+    if (shelf_) shelf_->keep(0);
     for (auto& a : audio_)
         avcodec_free_context(&a.codec);
     audio_.clear();
@@ -102,6 +172,7 @@ void FrameReader::close() {
     av_packet_free(&packet_);
     sws_freeContext(sws_);
     sws_ = nullptr;
+    shelf_.reset();
     video_stream_ = -1;
     draining_ = false;
 }
@@ -139,6 +210,11 @@ bool FrameReader::open(const std::filesystem::path& file, const Options& options
     video_->thread_count = std::max(1, options.threads);
     video_->pkt_timebase = vs->time_base;
     video_->get_buffer2 = plain_video_buffer;
+    if (options.keep_pictures > 0) {
+        shelf_ = std::make_shared<PlaneShelf>();
+        shelf_->keep(static_cast<std::size_t>(options.keep_pictures) * 3);
+        video_->opaque = shelf_.get();
+    }
     rc = avcodec_open2(video_, codec, nullptr);
     if (rc < 0) {
         error = "its picture decoder cannot start (" + av_message(rc) + ")";
@@ -298,6 +374,10 @@ void FrameReader::to_picture(Frame& out) {
     }
 }
 
+void FrameReader::keep_pictures(int pictures) {
+    if (shelf_) shelf_->keep(static_cast<std::size_t>(std::max(0, pictures)) * 3);
+}
+
 void FrameReader::drop_frame() {
     if (frame_) av_frame_unref(frame_);
 }
@@ -321,7 +401,8 @@ Decoder::Decoder(ClipPtr clip, int queue_size, int threads) : clip_(std::move(cl
         }
     thread_ = std::thread([this, with_audio, threads] {
         std::string error;
-        if (!reader_.open(clip_->file(), {with_audio, threads, true}, error)) {
+        const int keep = static_cast<int>(refill_batch_); // a batch's worth comes and goes at a time
+        if (!reader_.open(clip_->file(), {with_audio, threads, true, keep}, error)) {
             failed_ = true;
             return;
         }
@@ -362,6 +443,8 @@ void Decoder::restart(std::uint64_t generation) {
 void Decoder::set_looping(bool on) {
     {
         std::lock_guard lock(mutex_);
+        // Players repeat their settings every frame; only a change may let the thread go on.
+        if (looping_ == on) return;
         looping_ = on;
     }
     wake_.notify_all();
@@ -452,17 +535,19 @@ double Decoder::newest(std::uint64_t generation) const {
     return -1;
 }
 
-bool Decoder::wait_free(Frame*& out, std::uint64_t generation) {
+bool Decoder::wait_free(Frame*& out, std::uint64_t generation, bool& covered) {
     std::unique_lock lock(mutex_);
     // Once the queue is full, wait until several slots are free and then decode them in one go: a thread
     // that wakes for every frame pays for cold caches each time. Covered, one frame ahead is enough.
     auto in_use = [&] { return pool_.size() - free_.size(); };
     auto limit = [&] { return covered_ ? std::size_t{2} : pool_.size(); };
     if (in_use() >= limit())
-        wake_.wait(lock, [&] {
-            return quit_ || restart_pending_ || in_use() + (covered_ ? 1 : refill_batch_) <= limit();
-        });
+        while (!(quit_ || restart_pending_ || in_use() + (covered_ ? 1 : refill_batch_) <= limit())) {
+            wake_.wait(lock);
+            ++wakeups_;
+        }
     if (quit_ || restart_pending_ || generation != generation_) return false;
+    covered = covered_;
     out = free_.back();
     free_.pop_back();
     return true;
@@ -471,13 +556,17 @@ bool Decoder::wait_free(Frame*& out, std::uint64_t generation) {
 void Decoder::run() {
     bool at_end = false;
     bool started = false; // nothing is decoded before the first restart
+    bool shelf_covered = false;
     std::string error;
     const double length = clip_->length();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             if (!started || (at_end && !looping_))
-                wake_.wait(lock, [&] { return quit_ || restart_pending_ || (started && looping_); });
+                while (!(quit_ || restart_pending_ || (started && looping_))) {
+                    wake_.wait(lock);
+                    ++wakeups_;
+                }
             if (quit_) return;
             if (restart_pending_) {
                 restart_pending_ = false;
@@ -516,7 +605,12 @@ void Decoder::run() {
         }
         Frame* buffer = nullptr;
         const std::uint64_t gen = generation_;
-        if (!wait_free(buffer, gen)) continue;
+        bool covered = false;
+        if (!wait_free(buffer, gen, covered)) continue;
+        if (covered != shelf_covered) { // covered, it holds as little as it can
+            reader_.keep_pictures(covered ? 0 : static_cast<int>(refill_batch_));
+            shelf_covered = covered;
+        }
         reader_.to_picture(*buffer);
         reader_.drop_frame();
         buffer->time = t;

@@ -6,10 +6,13 @@
 #include "platform/audio/audio.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -20,6 +23,27 @@ struct SwrContext;
 
 namespace by::video {
 
+// Picture planes freed by their last reference (on any thread) and kept for the next pictures, up to a
+// number: a plane freed and taken again a moment later would otherwise go back to the system and come
+// again as fresh pages, faulted in one by one.
+class PlaneShelf : public std::enable_shared_from_this<PlaneShelf> {
+public:
+    ~PlaneShelf();
+    std::uint8_t* take(std::size_t size); // nullptr when out of memory
+    void give_back(std::uint8_t* data, std::size_t size);
+    // How many planes it may keep; those beyond are freed now.
+    void keep(std::size_t planes);
+
+private:
+    struct Plane {
+        std::uint8_t* data;
+        std::size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<Plane> planes_;
+    std::size_t keep_ = 0;
+};
+
 // Decodes one clip in order. Not thread-safe; one thread uses it at a time.
 class FrameReader {
 public:
@@ -27,6 +51,7 @@ public:
         bool audio = false;       // decode the audio tracks too (through on_audio)
         int threads = 1;          // the video decoder's own threads
         bool header_only = false; // trust the container's header when it is complete (a checked clip)
+        int keep_pictures = 0;    // freed pictures kept for the next ones (see PlaneShelf)
     };
     FrameReader() = default;
     ~FrameReader();
@@ -53,6 +78,8 @@ public:
     // until the next one comes.
     void drop_frame();
     bool rewind();
+    // How many freed pictures to keep from now on (when opened with keep_pictures).
+    void keep_pictures(int pictures);
 
     int width() const;
     int height() const;
@@ -77,6 +104,7 @@ private:
     AVFrame* scratch_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;
+    std::shared_ptr<PlaneShelf> shelf_;
     double start_time_ = 0;
     double frame_duration_ = 1.0 / 30;
     bool draining_ = false;
@@ -118,13 +146,16 @@ public:
     double next_queued(std::uint64_t generation) const;
     double shown(std::uint64_t generation) const;
     long long skipped_by_decoder() const { return skipped_; }
+    // How often the thread has woken from waiting for room or for a restart.
+    long long wakeups() const { return wakeups_; }
     // Pictures held: queued and on screen.
     std::size_t frames_held() const;
     bool failed() const { return failed_; }
 
 private:
     void run();
-    bool wait_free(Frame*& out, std::uint64_t generation);
+    // Takes a free slot for `generation`'s next picture; `covered` says whether the player is covered.
+    bool wait_free(Frame*& out, std::uint64_t generation, bool& covered);
     void audio_frame(int track, const AVFrame* frame);
     // How far past a frame's time (clip seconds) it may still go on screen.
     double behind_allowed() const;
@@ -147,6 +178,7 @@ private:
     std::atomic<bool> skip_late_{true};
     std::atomic<double> clock_{0.0};
     std::atomic<long long> skipped_{0};
+    std::atomic<long long> wakeups_{0};
     std::atomic<bool> failed_{false};
     std::atomic<bool> catching_up_{true}; // since the last restart, no picture has been on time yet
     bool covered_ = false;                // under mutex_

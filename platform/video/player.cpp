@@ -87,7 +87,7 @@ bool Player::stop() {
     if (state_ == State::stopped) return false;
     state_ = State::stopped;
     // A stopped player shows nothing, so it holds no thread and no frames; the next play opens them.
-    if (decoder_) stats_.dropped += decoder_->skipped_by_decoder();
+    if (decoder_) add_decoder_stats();
     decoder_.reset();
     restart_decoder();
     return true;
@@ -219,13 +219,21 @@ void Player::close_decoder() {
         last_ = *cur.frame;
         if (last_.format == PixelFormat::rgba) last_.planes[0] = last_.pixels.data();
     }
-    stats_.dropped += decoder_->skipped_by_decoder();
+    add_decoder_stats();
     decoder_.reset();
+}
+
+void Player::add_decoder_stats() {
+    stats_.dropped += decoder_->skipped_by_decoder();
+    stats_.wakeups += decoder_->wakeups();
 }
 
 PlayerStats Player::stats() const {
     PlayerStats s = stats_;
-    if (decoder_) s.dropped += decoder_->skipped_by_decoder();
+    if (decoder_) {
+        s.dropped += decoder_->skipped_by_decoder();
+        s.wakeups += decoder_->wakeups();
+    }
     return s;
 }
 

@@ -83,6 +83,7 @@ class FrameReader;
 struct PlayerStats {
     long long presented = 0; // frames shown
     long long dropped = 0;   // frames decoded (or skipped by the decoder) but never shown, being late
+    long long wakeups = 0;   // times a decoder thread woke from waiting
 };
 
 class Player {
@@ -143,6 +144,7 @@ private:
     enum class State { stopped, playing, paused, ended };
     void restart_decoder();
     void close_decoder();
+    void add_decoder_stats();
     void update_decoder_clock();
     double absolute_time() const { return pass_ * length() + time_; }
 

@@ -376,5 +376,40 @@ TEST_F(Decoding, ACoveredDecoderHoldsTwoPicturesAndStillKeepsUp) {
     EXPECT_EQ(wait_held(5), 5u);
 }
 
+// A full decoder sleeps until a batch of its queue is free, whatever settings a player repeats every
+// frame, and then refills it in one wake-up.
+TEST_F(Decoding, AFullDecoderWakesOncePerBatchNotForRepeatedSettings) {
+    const double f = 1.0 / clip->info().frame_rate;
+    Decoder d(clip, 4, 1);
+    d.restart(1);
+    auto wait_held = [&](std::size_t n) {
+        for (int i = 0; i < 4000 && d.frames_held() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return d.frames_held();
+    };
+    ASSERT_EQ(wait_held(5), 5u);
+    const long long full = d.wakeups();
+    for (int i = 0; i < 50; ++i) { // what a player's every frame tells it
+        d.set_looping(false);
+        d.set_speed(1.25);
+        d.set_skip_late(true);
+        d.set_covered(false);
+        d.set_clock(0, true);
+        d.present(1, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(d.wakeups(), full);
+    // Twenty pictures taken one by one: at most a wake-up for each pair freed (fewer when the thread
+    // finds more room as it works), never one a picture.
+    for (int k = 1; k <= 20; ++k) {
+        for (int i = 0; i < 4000 && d.newest(1) < k * f - 1e-6; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(d.present(1, k * f), 0);
+        EXPECT_NEAR(d.current().at, k * f, 1e-9);
+    }
+    EXPECT_GE(d.wakeups() - full, 1);
+    EXPECT_LE(d.wakeups() - full, 11);
+}
+
 } // namespace
 } // namespace by::video
