@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include "platform/audio/clip_file.h"
+#include "platform/audio/pcm_decode.h"
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -24,11 +25,18 @@ namespace by::audio {
 // waits for them.
 struct Decoding {
     std::filesystem::path file;
+    // Decoded by us into `pcm`, which the chunk then points into, not by the mixer's loader: that holds
+    // the device while it decodes (a 15 s loop stalled the mix and every sound started for ~45 ms).
+    // 0: the mixer's loader, for a device format ours does not write.
+    int rate = 0;
+    int channels = 0;
+    double seconds = 0;
     std::atomic<bool> done{false};
     Mix_Chunk* chunk = nullptr; // written before done
     std::string error;
+    std::vector<std::int16_t> pcm;
     ~Decoding() {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) Mix_FreeChunk(chunk); // before `pcm` goes
     }
 };
 
@@ -80,8 +88,16 @@ private:
                 d = std::move(queue_.front());
                 queue_.pop_front();
             }
-            d->chunk = Mix_LoadWAV(d->file.string().c_str());
-            if (!d->chunk) d->error = Mix_GetError();
+            if (d->rate > 0 && decode_pcm(d->file, d->rate, d->channels, d->seconds, d->pcm, d->error)) {
+                d->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(d->pcm.data()),
+                                             static_cast<Uint32>(d->pcm.size() * sizeof(std::int16_t)));
+                if (!d->chunk) d->error = Mix_GetError();
+            } else {
+                // What it cannot read the mixer may still: the loader's answer stands.
+                d->pcm = {};
+                d->chunk = Mix_LoadWAV(d->file.string().c_str());
+                if (!d->chunk) d->error = Mix_GetError();
+            }
             d->done.store(true, std::memory_order_release);
         }
     }
@@ -113,6 +129,14 @@ Clip::DeviceData* Clip::device_data() const {
     if (!device_->decoding) {
         device_->decoding = std::make_shared<Decoding>();
         device_->decoding->file = file_;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS &&
+            (channels == 1 || channels == 2)) {
+            device_->decoding->rate = rate;
+            device_->decoding->channels = channels;
+            device_->decoding->seconds = length_;
+        }
         device_->reported = false;
         decode_thread().submit(device_->decoding);
     }
