@@ -118,6 +118,14 @@ void Painter::begin_frame() {
     }
 }
 
+bool Painter::keep_for_next_screen(const Picture& picture, int step) {
+    const auto it = pictures_.find({&picture, step});
+    if (it == pictures_.end()) return false;
+    it->second.ahead = true;
+    it->second.used = frame_;
+    return true;
+}
+
 void Painter::drop_idle_pictures() {
     std::vector<decltype(pictures_)::iterator> idle;
     std::size_t bytes = 0;

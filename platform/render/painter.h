@@ -56,6 +56,9 @@ public:
     bool has_texture(const Picture& picture, int step) const {
         return pictures_.count({&picture, step}) != 0;
     }
+    // A screen about to show draws `picture` at `step`: a texture held for it is kept as a raster made
+    // ahead is, until that screen draws it (or for as long). False when none is held.
+    bool keep_for_next_screen(const Picture& picture, int step);
     // Whether it sizes rasters by half octaves (and keeps textures): the window's.
     bool keeps_textures() const { return keeps_textures_; }
     void set_size(Size s) { size_ = s; }

@@ -57,7 +57,7 @@ void prefetch_sprites(const SceneObject* root, Painter& painter) {
         if (!(at.w > 0.01f && at.h > 0.01f)) continue; // drawn at no size: nothing is made for it
         const Picture& picture = pictures::get(s->picture);
         const int step = pictures::scale_step(picture, at.w, at.h, painter.keeps_textures());
-        if (!painter.has_texture(picture, step)) pictures::prefetch(picture, step);
+        if (!painter.keep_for_next_screen(picture, step)) pictures::prefetch(picture, step);
     }
 }
 

@@ -284,7 +284,7 @@ void prefetch(const SceneObject* root, render::Painter& painter) {
             const render::Placement at = render::place(e.to_target, picture_rect(e, *img, &pic));
             if (!(at.w > 0.01f && at.h > 0.01f)) continue; // drawn at no size: nothing is made for it
             const int step = render::pictures::scale_step(pic, at.w, at.h, painter.keeps_textures());
-            if (!painter.has_texture(pic, step)) render::pictures::prefetch(pic, step);
+            if (!painter.keep_for_next_screen(pic, step)) render::pictures::prefetch(pic, step);
         }
     }
 }

@@ -155,6 +155,20 @@ TEST_F(Window, PicturesOfAScreenAboutToShowAreMadeAheadAtTheSizeDrawn) {
     EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0]));
     render::prefetch(*next); // already drawn: nothing to make
     EXPECT_TRUE(ahead().empty());
+    // Left, then asked for again while its texture is still held: the texture stays for the screen's
+    // return, past the time a texture not drawn is otherwise kept.
+    next->set_active(false);
+    for (int i = 0; i < 250; ++i)
+        renderer->draw();
+    ASSERT_TRUE(renderer->painter()->has_texture(square, steps[0]));
+    render::prefetch(*next);
+    EXPECT_TRUE(ahead().empty());
+    for (int i = 0; i < 100; ++i)
+        renderer->draw();
+    EXPECT_TRUE(renderer->painter()->has_texture(square, steps[0])) << "held for the screen asked for";
+    next->set_active(true);
+    renderer->draw();
+    EXPECT_TRUE(ahead().empty()) << "the screen's first frame had its texture";
     EXPECT_TRUE(w.errors.empty()) << w.errors.front();
 }
 
