@@ -161,13 +161,14 @@ double ffmpeg_start_seconds() {
 struct Theirs {
     double auto_threads = 0, rgba = 0; // seconds for the whole clip
     double start = 0;                  // of which the program's start
+    double paced = 0;                  // one thread, reading the clip at the speed we play it, once
 };
 const Theirs& theirs() {
     static const Theirs t{
         ffmpeg_cpu_seconds(""),
         // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
         ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba"),
-        ffmpeg_start_seconds()};
+        ffmpeg_start_seconds(), ffmpeg_cpu_seconds_once("-readrate 1.25 -threads 1")};
     return t;
 }
 
@@ -326,6 +327,10 @@ void BM_PlayClipAtSpeed1_25(benchmark::State& state) {
     state.counters["ffmpeg_start_cpu_ms"] = t.start * 1000;
     state.counters["ratio_vs_decoding_alone"] = decoding > 0 && mid.ffmpeg > 0 ? ours / decoding : 0;
     state.counters["ratio_vs_rgba"] = rgba > 0 ? ours / rgba : 0;
+    // ffmpeg itself decoding at the pace we play: what sleeping between frames costs any decoder here.
+    const double paced_theirs = t.paced / per_pass;
+    state.counters["ffmpeg_paced_cpu_ms_per_frame"] = std::max(0.0, paced_theirs) * 1000;
+    state.counters["ratio_vs_ffmpeg_paced"] = paced_theirs > 0 ? ours / paced_theirs : 0;
     state.counters["switches_per_frame"] = static_cast<double>(mid.switches) / frames;
     state.counters["decoder_wakeups_per_frame"] = static_cast<double>(mid.wakeups) / frames;
     state.counters["page_faults_per_frame"] = static_cast<double>(mid.faults) / frames;

@@ -110,7 +110,7 @@ void SoundManager::PlaySound(Sound sound) {
 }
 
 void SoundManager::Prepare(Sound sound) {
-    if (const auto* r = record_of(sound); r && r->audioClip) r->audioClip->device_data();
+    if (const auto* r = record_of(sound)) audio::prepare(r->audioClip);
 }
 
 void SoundManager::StopSound(Sound sound) {

@@ -41,9 +41,9 @@ public:
 
     static void PlaySound(Sound sound);
     static void StopSound(Sound sound);
-    // Has the member's samples made ahead. A music is decoded as it starts, and while it decodes the
-    // sound device is held, so a sound started then waits for it (tens of milliseconds): a switch that
-    // will start one asks for it as it begins. A missing record is said when it plays, not here.
+    // Has the member's samples made ahead: a music is decoded in the background as it starts, so a
+    // switch that will start one asks for it as it begins and it starts on time; not played within a
+    // few seconds, its samples go again. A missing record is said when it plays, not here.
     static void Prepare(Sound sound);
     // Chapter music for the stored chapter counter; one slot, "videosound", whatever the chapter.
     static void PlaySoundUnknown(int chapterIndex);

@@ -3,6 +3,7 @@
 #include "platform/audio/clip_file.h"
 #include "platform/audio/pcm_decode.h"
 
+#include "platform/core/failed_loads.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/trace.h"
@@ -42,7 +43,8 @@ struct Decoding {
 
 struct Clip::DeviceData {
     std::shared_ptr<Decoding> decoding;
-    int users = 0; // voices of a long clip that hold its samples
+    int users = 0;           // voices of a long clip that hold its samples
+    double kept_seconds = 0; // a long clip prepared and not played yet stays this much longer
     bool reported = false;
 };
 
@@ -188,7 +190,8 @@ struct Global {
     int channel_count = 0;
     std::vector<std::uint64_t> channel_owner; // which voice a mixer channel plays, 0: none
     std::map<std::string, ClipPtr> clips;
-    std::vector<ClipPtr> unheld; // long clips no voice plays, freed once their decoding is done
+    resources::FailedLoads failed; // said once each
+    std::vector<ClipPtr> unheld;   // long clips no voice plays, freed once their decoding is done
     std::vector<Source*> sources;
     float volume = 1;
     bool paused = false;
@@ -292,14 +295,17 @@ ClipPtr load_clip(const std::string& resource_path) {
     auto& s = g();
     if (auto it = s.clips.find(resource_path); it != s.clips.end()) return it->second;
     auto file = resources::resolve(resource_path, {".ogg", ".wav"});
+    if (s.failed.known(resource_path, file)) return nullptr;
     if (!file) {
         log::error("sound clip \"" + resource_path + "\": no such file under " + resources::root().string());
+        s.failed.remember(resource_path, file);
         return nullptr;
     }
     ClipFileInfo info;
     std::string why;
     if (!read_clip_file(*file, info, why)) {
         log::error("sound clip \"" + resource_path + "\": " + file->string() + " is damaged: " + why);
+        s.failed.remember(resource_path, file);
         return nullptr;
     }
     std::shared_ptr<Clip> clip(new Clip());
@@ -316,6 +322,7 @@ ClipPtr load_clip(const std::string& resource_path) {
 
 void clear_clip_cache() {
     g().clips.clear();
+    g().failed.clear();
 }
 
 // ---- Global volume and pause ----------------------------------------------------------------------------
@@ -415,6 +422,7 @@ void Source::start_voice(Voice& v) {
     if (s.backend != Backend::device || !v.clip) return;
     if (Clip::DeviceData* d = v.clip->device_data(); d && is_long(*v.clip)) {
         ++d->users;
+        d->kept_seconds = 0; // prepared for this play
         v.holds = true;
     }
     start_channel(v);
@@ -467,17 +475,27 @@ void Source::end_voice(Voice& v) {
     v.time = 0;
 }
 
-void Source::free_unheld() {
+void Source::free_unheld(double seconds) {
     auto& list = g().unheld;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const ClipPtr& clip) {
+                              [seconds](const ClipPtr& clip) {
                                   Clip::DeviceData* d = clip->device_state();
                                   if (!d || d->users > 0 || !d->decoding) return true;
-                                  if (!decoded(*d)) return false;
+                                  d->kept_seconds -= seconds;
+                                  if (!decoded(*d) || d->kept_seconds > 0) return false;
                                   d->decoding.reset();
                                   return true;
                               }),
                list.end());
+}
+
+void prepare(const ClipPtr& clip) {
+    if (!clip) return;
+    Clip::DeviceData* d = clip->device_data();
+    if (!d || !is_long(*clip)) return; // effects are kept from their load on
+    d->kept_seconds = prepared_keep_seconds;
+    auto& list = g().unheld;
+    if (d->users == 0 && std::find(list.begin(), list.end(), clip) == list.end()) list.push_back(clip);
 }
 
 void Source::play() {
@@ -547,7 +565,7 @@ void Source::advance(double seconds) {
 
 void Source::advance_all(double seconds) {
     auto& s = g();
-    if (!s.unheld.empty()) free_unheld();
+    if (!s.unheld.empty()) free_unheld(std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0);
     if (s.paused || !(seconds > 0)) return;
     // A source may be destroyed by nothing here, so the plain list walk is safe.
     for (Source* src : s.sources)

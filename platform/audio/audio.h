@@ -59,8 +59,13 @@ public:
 using ClipPtr = std::shared_ptr<const Clip>;
 
 // The clip at `resource_path` (a .ogg or .wav under the content folder). A missing or damaged file
-// gives nullptr and one error line naming the path and the file. Loaded clips are kept for the run.
+// gives nullptr and one error line naming the path and the file, once: it is not read again until the
+// file changes. Loaded clips are kept for the run.
 ClipPtr load_clip(const std::string& resource_path);
+// Device backend: starts decoding a long clip about to play, so that it starts on time. If nothing
+// plays it within `prepared_keep_seconds` its samples are freed again (a player who left first).
+constexpr double prepared_keep_seconds = 10.0;
+void prepare(const ClipPtr& clip);
 // Forgets every loaded clip (sources keep theirs).
 void clear_clip_cache();
 
@@ -133,7 +138,8 @@ private:
     void start_voice(Voice& v);
     void start_channel(Voice& v);
     void end_voice(Voice& v);
-    static void free_unheld();
+    // Frees the samples of long clips nothing plays; `seconds` passed runs down a prepared clip's wait.
+    static void free_unheld(double seconds = 0);
     void apply_volume(Voice& v) const;
     float voice_volume(const Voice& v) const;
 

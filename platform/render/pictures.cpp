@@ -205,6 +205,21 @@ std::optional<std::pair<int, int>> svg_header_size(const std::string& text) {
     return std::pair{static_cast<int>(cw), static_cast<int>(ch)};
 }
 
+// The size a PNG's header states, when its first chunk is a header of a size the reader can fill;
+// nothing otherwise, and the picture is read at once for the reader's own reason. Its pixels are read
+// when first drawn, so a picture only ever measured holds none.
+std::optional<std::pair<int, int>> png_header_size(const std::string& bytes) {
+    if (bytes.size() < 33 || bytes.compare(8, 8, std::string("\0\0\0\x0dIHDR", 8)) != 0) return std::nullopt;
+    auto word = [&](std::size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    };
+    const std::uint32_t w = word(16), h = word(20);
+    if (w == 0 || h == 0 || static_cast<double>(w) * h * 4 > static_cast<double>(largest_block))
+        return std::nullopt;
+    return std::pair{static_cast<int>(w), static_cast<int>(h)};
+}
+
 SDL_Surface* rasterise_svg(const Picture& p, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(p.svg_text.data(), static_cast<int>(p.svg_text.size()));
     if (!rw) return nullptr;
@@ -271,6 +286,13 @@ void load(Picture& p) {
             return fail("cannot read " + shown(*file) + ": " + SDL_GetError());
         }
     } else if (ext == ".png") {
+        const std::string bytes = read_file(*file);
+        if (const std::string why = png_problem(bytes); !why.empty())
+            return fail("cannot read " + shown(*file) + ": " + why);
+        if (const auto size = png_header_size(bytes)) {
+            std::tie(p.width, p.height) = *size;
+            return;
+        }
         std::string why;
         base = read_png(*file, why);
         if (!base) return fail("cannot read " + shown(*file) + ": " + why);

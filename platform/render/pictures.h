@@ -4,7 +4,8 @@
 // uploads its textures from. An SVG is rasterised again at a power-of-two scale when drawn much larger
 // or smaller than its own size, so it stays sharp (the window's painter, sizing its textures closer to
 // what it draws, by half octaves); its size comes from its header when that states it
-// in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own.
+// in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own; a PNG's
+// from its header chunk, so a PNG only ever measured (an answer card laid out, never shown) is never read.
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
 // A screen about to show asks for its SVG rasters ahead (prefetch): a few threads make them, and each is

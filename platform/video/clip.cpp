@@ -2,6 +2,7 @@
 #include "platform/video/decoder.h"
 #include "platform/video/video.h"
 
+#include "platform/core/failed_loads.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 
@@ -25,6 +26,7 @@ struct Global {
     }
     Backend backend = Backend::headless;
     std::map<std::string, ClipPtr> clips;
+    resources::FailedLoads failed; // said once each
 };
 Global& g() {
     static Global state;
@@ -116,8 +118,11 @@ ClipPtr load_clip(const std::string& resource_path) {
     auto& s = g();
     if (auto it = s.clips.find(resource_path); it != s.clips.end()) return it->second;
     auto file = resources::resolve(resource_path, {".mp4", ".webm", ".mkv", ".mov"});
+    // A damaged clip is probed once: the probe decodes a picture on the main thread.
+    if (s.failed.known(resource_path, file)) return nullptr;
     if (!file) {
         log::error("video clip \"" + resource_path + "\": no such file under " + resources::root().string());
+        s.failed.remember(resource_path, file);
         return nullptr;
     }
     ClipInfo info;
@@ -127,6 +132,7 @@ ClipPtr load_clip(const std::string& resource_path) {
         info = *facts;
     } else if (!probe(*file, info, why)) {
         log::error("video clip \"" + resource_path + "\": " + file->string() + " is damaged: " + why);
+        s.failed.remember(resource_path, file);
         return nullptr;
     }
     auto clip = std::make_shared<const Clip>(resource_path, *file, info);
@@ -136,6 +142,7 @@ ClipPtr load_clip(const std::string& resource_path) {
 
 void clear_clip_cache() {
     g().clips.clear();
+    g().failed.clear();
 }
 
 } // namespace by::video

@@ -262,6 +262,25 @@ TEST(Device, TheMixReachesTheDeviceUnderTheGlobalVolumeAndPause) {
     EXPECT_TRUE(effect->has_device_samples());
     const double again = energy_while([&] { music.play(); });
     EXPECT_GT(again, 1000.0);
+
+    // A music prepared for a screen the player never reaches is freed after a while; one that plays
+    // is held while it plays.
+    const ClipPtr unplayed = load_clip("Sounds/Building_Map_Background_Music");
+    const ClipPtr played = load_clip("Sounds/Chapter_1_Sound");
+    ASSERT_TRUE(unplayed && played);
+    prepare(unplayed);
+    prepare(played);
+    run_frames_for(1000);
+    EXPECT_TRUE(unplayed->has_device_samples());
+    Source map_music;
+    map_music.set_clip(played);
+    map_music.play();
+    Source::advance_all(prepared_keep_seconds);
+    EXPECT_FALSE(unplayed->has_device_samples());
+    EXPECT_TRUE(played->has_device_samples());
+    map_music.stop();
+    Source::advance_all(0.01);
+    EXPECT_FALSE(played->has_device_samples());
     shut_down();
     fs::remove(out);
     unsetenv("SDL_AUDIODRIVER");

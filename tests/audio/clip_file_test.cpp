@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -121,10 +122,18 @@ TEST_F(ClipFiles, MissingOrDamagedClipsGiveNothingAndOneErrorNamingThePath) {
         lines_.clear();
         const std::string ext = std::string(c.name).rfind("wav", 0) == 0 ? ".wav" : ".ogg";
         if (c.make) write_bytes(dir_ / "Sounds" / (std::string(c.name) + ext), c.bytes);
-        EXPECT_EQ(load_clip(std::string("Sounds/") + c.name), nullptr);
+        // Every screen that plays it asks again: it is said once, and not read again.
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_EQ(load_clip(std::string("Sounds/") + c.name), nullptr);
         const auto e = errors();
         ASSERT_EQ(e.size(), 1u);
         EXPECT_NE(e[0].find(std::string("\"Sounds/") + c.name + "\""), std::string::npos) << e[0];
+        // Mended (or put in place) while the game runs, it loads at the next ask.
+        const fs::path file = dir_ / "Sounds" / (std::string(c.name) + ext);
+        write_bytes(file, ext == ".wav" ? wav(44100, 1, 4410) : good_ogg);
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        EXPECT_NE(load_clip(std::string("Sounds/") + c.name), nullptr);
+        EXPECT_EQ(errors().size(), 1u);
     }
 }
 

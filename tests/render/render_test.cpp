@@ -209,6 +209,47 @@ TEST(Pictures, PngFilesThatCannotBeWholeAreRefusedBeforeDecoding) {
     std::filesystem::remove_all(dir);
 }
 
+// A PNG is measured from its header and read when first drawn: the answer cards of every stage are laid
+// out with their chapter, and most are never shown. A file whose pixels turn out unreadable is reported
+// then, once, and drawn as the checker at the size its header gave.
+TEST(Pictures, PngIsMeasuredFromItsHeaderAndReadWhenFirstDrawn) {
+    World w;
+    const auto root = resources::root();
+    const auto dir = std::filesystem::temp_directory_path() / ("by_pngh_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ifstream in(std::string(BY_FIXTURES) + "/render/pictures/tile.png", std::ios::binary);
+    const std::string tile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(tile.size(), 60u);
+    std::string scrambled = tile;
+    for (std::size_t i = 41; i < 60; ++i) // inside the picture data, lengths and header left whole
+        scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5a);
+    std::ofstream(dir / "good.png", std::ios::binary) << tile;
+    std::ofstream(dir / "scrambled.png", std::ios::binary) << scrambled;
+    resources::set_root(dir);
+    const std::size_t held = render::pictures::pixel_bytes();
+    const render::Picture& good = render::pictures::get("good");
+    const render::Picture& bad = render::pictures::get("scrambled");
+    for (const render::Picture* p : {&good, &bad}) {
+        EXPECT_EQ(p->width, 32);
+        EXPECT_EQ(p->height, 32);
+        EXPECT_FALSE(p->placeholder);
+    }
+    EXPECT_EQ(render::pictures::pixel_bytes(), held) << "measuring read the pixels";
+    EXPECT_TRUE(w.errors.empty());
+    SDL_Surface* s = render::pictures::raster(good, 0);
+    EXPECT_EQ(s->w, 32);
+    EXPECT_EQ(s->h, 32);
+    EXPECT_EQ(render::pictures::pixel_bytes(), held + 32 * 32 * 4);
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(render::pictures::raster(bad, 0), nullptr);
+    ASSERT_EQ(w.errors.size(), 1u);
+    EXPECT_NE(w.errors[0].find("content/scrambled.png"), std::string::npos) << w.errors[0];
+    render::pictures::clear();
+    resources::set_root(root);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Pictures, SvgIsRasterisedNearTheSizeItIsDrawnAt) {
     World w;
     const render::Picture& svg = render::pictures::get("pictures/square");

@@ -149,6 +149,7 @@ TEST_F(Clips, MissingAndDamagedClipsLeaveThePlayerWithoutAClip) {
         const std::string path = std::string("Videos/") + name;
         ClipPtr clip = load_clip(path);
         EXPECT_EQ(clip, nullptr);
+        EXPECT_EQ(load_clip(path), nullptr); // asked again: neither probed nor said again
         const auto e = errors();
         ASSERT_EQ(e.size(), 1u);
         EXPECT_NE(e[0].find("\"" + path + "\""), std::string::npos) << e[0];
@@ -163,13 +164,18 @@ TEST_F(Clips, MissingAndDamagedClipsLeaveThePlayerWithoutAClip) {
         EXPECT_EQ(ends, 0);
         EXPECT_EQ(p.current_frame(), nullptr);
     }
+    // Mended while the game runs, a clip loads at the next ask.
+    write("scrambled", good);
+    fs::last_write_time(dir / "Videos/scrambled.mp4",
+                        fs::last_write_time(dir / "Videos/scrambled.mp4") + std::chrono::seconds(2));
+    EXPECT_NE(load_clip("Videos/scrambled"), nullptr);
     // A scene file naming a missing clip loads, with the field empty and the one error line.
     Registry::get().add<VideoPlayer>("VideoPlayer");
     const TypeInfo* info = Registry::get().find("VideoPlayer");
     auto made = info->create();
     LoadContext ctx([](const std::string&) { return nullptr; });
     events_.clear();
-    info->field("clip")->load(*made, Json("Videos/missing"), ctx, "/objects/0/components/0/clip");
+    info->field("clip")->load(*made, Json("Videos/not_there"), ctx, "/objects/0/components/0/clip");
     EXPECT_EQ(static_cast<VideoPlayer*>(made.get())->clip, nullptr);
     EXPECT_EQ(errors().size(), 1u);
     fs::remove_all(dir);
