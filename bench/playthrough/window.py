@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game in a real window, measured as a whole process: each scenario of bench/playthrough/window/ is
 played from an empty store with the sound device writing to /dev/null, the resident memory sampled
-every quarter second (the last sample, taken as the scenario ends, and the peak), and the frames' own
+every quarter second (the last sample, taken as the scenario ends, the peak and the mean of all), and the frames' own
 times (the game's --frame-times) reported as median, 99th percentile, longest and how many took over
 33 ms and over 16.7 ms, from the first load of the game scene on; with --slow, each frame over 33 ms
 is listed with what the trace says happened in it. With --heap, each scenario is played
@@ -47,14 +47,17 @@ def play(scenario, work, wrap=()):
                         "--trace", "trace.jsonl", "--frame-times", "frames.txt"]
     proc = subprocess.Popen(cmd, cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     last, peak = {"VmRSS": 0, "RssAnon": 0}, {"VmRSS": 0, "RssAnon": 0}
+    samples = []
     while proc.poll() is None:
         s = status_kb(proc.pid)
         if s and s.get("VmRSS"):
             last = s
             peak = {k: max(peak[k], s.get(k, 0)) for k in peak}
+            samples.append(s["VmRSS"])
         time.sleep(0.25)
     if proc.returncode != 0:
         sys.exit(f"{scenario}: the game exited with {proc.returncode}")
+    last["mean"] = statistics.mean(samples) if samples else 0
     return last, peak
 
 
@@ -102,8 +105,8 @@ def peak_heap_mb(scenario):
 if args.heap and not shutil.which("heaptrack"):
     print("window.py: no heaptrack here, so no peak heap", file=sys.stderr)
     args.heap = False
-print(f"{'scenario':>10} {'RSS MB':>7} {'anon MB':>8} {'peak RSS':>9} {'heap MB':>8} | game scene frames: "
-      "median, p99, max ms, over 33 / 16.7 ms")
+print(f"{'scenario':>10} {'RSS MB':>7} {'anon MB':>8} {'peak RSS':>9} {'mean RSS':>9} {'heap MB':>8} | "
+      "game scene frames: median, p99, max ms, over 33 / 16.7 ms")
 for scenario in scenarios:
     with tempfile.TemporaryDirectory() as work:
         last, peak = play(scenario, work)
@@ -121,6 +124,6 @@ for scenario in scenarios:
     else:
         spread = "the game scene never loaded"
     print(f"{name:>10} {last['VmRSS'] / 1024:7.1f} {last['RssAnon'] / 1024:8.1f} {peak['VmRSS'] / 1024:9.1f} "
-          f"{heap_text} | {spread}")
+          f"{last['mean'] / 1024:9.1f} {heap_text} | {spread}")
     for f, t in slow if args.slow else []:
         print(f"{'':>10} frame {f}: {t:.1f} ms: " + "; ".join(said[f])[:400])

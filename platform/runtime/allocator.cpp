@@ -20,4 +20,10 @@ void keep_heap_small() {
 #endif
 }
 
+void return_free_pages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace by::runtime

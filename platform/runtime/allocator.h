@@ -9,4 +9,9 @@ namespace by::runtime {
 // two arenas. Does nothing where the allocator offers no such settings.
 void keep_heap_small();
 
+// Hands back the pages of freed space anywhere in the heaps, not only at their tops: what a screen or a
+// clip freed in the middle of a heap otherwise stays resident for the run. Takes about a millisecond
+// (up to a few), so the window calls it now and then in the time a quick frame leaves before the next.
+void return_free_pages();
+
 } // namespace by::runtime

@@ -406,6 +406,7 @@ int run_game(const Options& options, const Setup& setup) {
         } else {
             using clock = std::chrono::steady_clock;
             auto last = clock::now();
+            auto pages_returned = last;
             bool scripted = player.advance();
             while (!engine.has_quit()) {
                 if (frontend->pump_window()) break;
@@ -419,7 +420,14 @@ int run_game(const Options& options, const Setup& setup) {
                     if (!player.waiting()) scripted = player.advance();
                     if (!scripted && !options.script.empty()) break;
                 }
-                std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
+                const auto due = now + std::chrono::microseconds(16667);
+                // In the wait after a quick frame, every few seconds.
+                if (const auto done = clock::now(); done - pages_returned > std::chrono::seconds(2) &&
+                                                    due - done > std::chrono::milliseconds(10)) {
+                    return_free_pages();
+                    pages_returned = done;
+                }
+                std::this_thread::sleep_until(due);
             }
         }
         if (!engine.has_quit()) engine.quit_now();
