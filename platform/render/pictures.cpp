@@ -394,16 +394,20 @@ SDL_Surface* surface_for(const Picture& picture, float w, float h) {
 }
 
 void prefetch(const Picture& picture, int step) {
-    // PNGs are read whole when measured; only SVG rasters are made later.
-    if (!picture.svg || picture.placeholder) return;
+    // A PNG has its own size only.
+    if (picture.placeholder || (!picture.svg && step != 0)) return;
     auto& ahead = cache().ahead;
     const auto key = std::pair{&picture, step};
     if (picture.rasters.count(step) || ahead.count(key)) return;
-    // Each job has a rasteriser of its own (the library makes one per call) and reads only the text,
-    // which stays put until the job is taken.
+    // Each job has a rasteriser of its own (the library makes one per call) and reads only the text or
+    // the file name, which stay put until the job is taken.
     const std::pair<int, int> size = raster_size(picture, step);
     Job job{raster_jobs::start([&picture, size] {
                 Made made;
+                if (!picture.svg) {
+                    made.surface = read_png(picture.file, made.why);
+                    return made;
+                }
                 made.surface = rasterise_svg(picture, size.first, size.second);
                 if (!made.surface) made.why = SDL_GetError();
                 return made;

@@ -5,12 +5,14 @@
 // or smaller than its own size, so it stays sharp (the window's painter, sizing its textures closer to
 // what it draws, by half octaves); its size comes from its header when that states it
 // in plain pixels, so a picture only ever drawn at another scale is never rasterised at its own; a PNG's
-// from its header chunk, so a PNG only ever measured (an answer card laid out, never shown) is never read.
+// from its header chunk, so measuring a PNG (a sprite's size, a layout; all a headless run does between
+// shots) never decodes it.
 // A painter that keeps its textures (the window's) releases the pixels once uploaded; they are made
 // again from the file when asked for.
-// A screen about to show asks for its SVG rasters ahead (prefetch): a few threads make them, and each is
-// taken when first drawn (or uploaded by the window's painter as soon as it is done), waiting for it if
-// it is being made and made there if no thread has begun it; one never taken is freed after a while.
+// A screen about to show asks for its rasters ahead (prefetch; a PNG's own pixels too): a few threads
+// make them, and each is taken when first drawn (or uploaded by the window's painter as soon as it is
+// done), waiting for it if it is being made and made there if no thread has begun it; one never taken
+// is freed after a while.
 // A missing or unreadable picture becomes a magenta and black checker with one error line naming it.
 #include <filesystem>
 #include <map>
@@ -51,7 +53,7 @@ int scale_step(const Picture& picture, float w, float h, bool half_octaves = fal
 SDL_Surface* raster(const Picture& picture, int step);
 // raster(picture, scale_step(picture, w, h)).
 SDL_Surface* surface_for(const Picture& picture, float w, float h);
-// Starts making that raster off this thread, unless it is made or being made, or is not an SVG's; the
+// Starts making that raster off this thread, unless it is made or being made (a PNG: its own size); the
 // picture must come from get() and no other thread may call into the cache. raster() takes it, and a
 // failure is reported as one made on demand would be.
 void prefetch(const Picture& picture, int step);

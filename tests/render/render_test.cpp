@@ -209,9 +209,9 @@ TEST(Pictures, PngFilesThatCannotBeWholeAreRefusedBeforeDecoding) {
     std::filesystem::remove_all(dir);
 }
 
-// A PNG is measured from its header and read when first drawn: the answer cards of every stage are laid
-// out with their chapter, and most are never shown. A file whose pixels turn out unreadable is reported
-// then, once, and drawn as the checker at the size its header gave.
+// A PNG is measured from its header and read when first drawn: measuring (a sprite's size, a layout)
+// decodes nothing. A file whose pixels turn out unreadable is reported then, once, and drawn as the
+// checker at the size its header gave.
 TEST(Pictures, PngIsMeasuredFromItsHeaderAndReadWhenFirstDrawn) {
     World w;
     const auto root = resources::root();
@@ -576,6 +576,20 @@ TEST(Pictures, ARasterMadeAheadIsTheOneMadeOnDemand) {
         EXPECT_TRUE(same(made, pictures::raster(demand, step))) << "step " << step;
         pictures::prefetch(ahead, step); // already made: nothing to do
         EXPECT_FALSE(pictures::prefetching(ahead, step));
+    }
+    {
+        // a PNG is decoded ahead at its own size, the only one it has
+        std::filesystem::copy_file(std::string(BY_FIXTURES) + "/render/pictures/tile.png",
+                                   dir / "png_ahead.png");
+        std::filesystem::copy_file(std::string(BY_FIXTURES) + "/render/pictures/tile.png",
+                                   dir / "png_demand.png");
+        const render::Picture& png = pictures::get("png_ahead");
+        pictures::prefetch(png, 2);
+        EXPECT_FALSE(pictures::prefetching(png, 2));
+        pictures::prefetch(png, 0);
+        EXPECT_TRUE(pictures::prefetching(png, 0));
+        EXPECT_TRUE(same(pictures::raster(png, 0), pictures::raster(pictures::get("png_demand"), 0)));
+        EXPECT_FALSE(pictures::prefetching(png, 0));
     }
     {
         // the window's painter draws it as it draws one made on demand, and holds it only as its texture
