@@ -45,7 +45,7 @@ TEST(Allocator, ABigBlockFreedTwiceOverIsGivenBackEachTime) {
 }
 
 // RssAnon of this process in kB.
-long resident_anonymous_kb() {
+[[maybe_unused]] long resident_anonymous_kb() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
