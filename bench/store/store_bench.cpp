@@ -64,8 +64,8 @@ template <typename F> double time_us(F&& f) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A solved puzzle's four writes, one by one (arg 0) or in one batch (arg 1): the time for all four.
-void BM_StoreFourWrites(benchmark::State& state) {
+// Each iteration's `write(store, i)` (i from 1) timed alone on a filled store, then reported.
+template <typename F> void timed_writes(benchmark::State& state, F&& write) {
     ScratchDir dir;
     by::Store store(dir.path());
     fill(store);
@@ -74,48 +74,37 @@ void BM_StoreFourWrites(benchmark::State& state) {
     std::int32_t i = 0;
     for (auto _ : state) {
         ++i;
-        us.push_back(time_us([&] {
-            std::optional<by::Store::Batch> together;
-            if (state.range(0) == 1) together.emplace(store);
-            store.set_int("GeneralLevel", i);
-            store.set_int("Pin_Level", i);
-            store.set_string("Puzzle_State", i % 2 ? "Completed" : "Failed");
-            store.set_string("failedPuzzle", i % 2 ? "false" : "true");
-        }));
+        us.push_back(time_us([&] { write(store, i); }));
     }
     report(state, us);
+}
+
+// A solved puzzle's four writes, one by one (arg 0) or in one batch (arg 1): the time for all four.
+void BM_StoreFourWrites(benchmark::State& state) {
+    timed_writes(state, [&](by::Store& store, std::int32_t i) {
+        std::optional<by::Store::Batch> together;
+        if (state.range(0) == 1) together.emplace(store);
+        store.set_int("GeneralLevel", i);
+        store.set_int("Pin_Level", i);
+        store.set_string("Puzzle_State", i % 2 ? "Completed" : "Failed");
+        store.set_string("failedPuzzle", i % 2 ? "false" : "true");
+    });
 }
 BENCHMARK(BM_StoreFourWrites)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // One durable set as the game makes it, with the value changing each time so every call commits.
 void BM_StoreSetDurable(benchmark::State& state) {
-    ScratchDir dir;
-    by::Store store(dir.path());
-    fill(store);
-    std::vector<double> us;
-    us.reserve(static_cast<std::size_t>(state.max_iterations));
-    std::int32_t i = 0;
-    for (auto _ : state) {
-        const std::string& key = game_keys[static_cast<std::size_t>(i) % game_keys.size()];
-        ++i;
-        us.push_back(time_us([&] { benchmark::DoNotOptimize(store.set_int(key, i)); }));
-    }
-    report(state, us);
+    timed_writes(state, [](by::Store& store, std::int32_t i) {
+        const std::string& key = game_keys[static_cast<std::size_t>(i - 1) % game_keys.size()];
+        benchmark::DoNotOptimize(store.set_int(key, i));
+    });
 }
 BENCHMARK(BM_StoreSetDurable)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreSetStringDurable(benchmark::State& state) {
-    ScratchDir dir;
-    by::Store store(dir.path());
-    fill(store);
-    std::vector<double> us;
-    us.reserve(static_cast<std::size_t>(state.max_iterations));
-    int i = 0;
-    for (auto _ : state) {
-        const std::string value = (++i % 2) ? "Completed" : "Failed";
-        us.push_back(time_us([&] { benchmark::DoNotOptimize(store.set_string("Puzzle_State", value)); }));
-    }
-    report(state, us);
+    timed_writes(state, [](by::Store& store, std::int32_t i) {
+        benchmark::DoNotOptimize(store.set_string("Puzzle_State", i % 2 ? "Completed" : "Failed"));
+    });
 }
 BENCHMARK(BM_StoreSetStringDurable)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

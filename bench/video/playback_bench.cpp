@@ -26,6 +26,9 @@
 #include <vector>
 
 namespace {
+
+// The speed a chapter plays its clips at, and the pace the paced ffmpeg run reads at.
+constexpr double play_speed = 1.25;
 namespace fs = std::filesystem;
 
 // Wake-ups and fresh pages of this process so far (ffmpeg runs as a child and is not counted).
@@ -168,7 +171,8 @@ const Theirs& theirs() {
         ffmpeg_cpu_seconds(""),
         // What ffmpeg spends to produce RGBA pictures with the converter settings of our RGBA fallback.
         ffmpeg_cpu_seconds("-threads 1 -sws_flags fast_bilinear -filter_threads 1 -vf format=rgba"),
-        ffmpeg_start_seconds(), ffmpeg_cpu_seconds_once("-readrate 1.25 -threads 1")};
+        ffmpeg_start_seconds(),
+        ffmpeg_cpu_seconds_once("-readrate " + std::to_string(play_speed) + " -threads 1")};
     return t;
 }
 
@@ -195,7 +199,7 @@ Run play_once(const by::video::ClipPtr& clip, bool copy_out, bool paced, int pas
     {
         by::video::Player player;
         player.set_clip(clip);
-        player.set_playback_speed(1.25);
+        player.set_playback_speed(play_speed);
         player.set_direct_audio_volume(0, 0.6f);
         player.set_skip_on_drop(paced);
         player.set_looping(passes > 1);

@@ -212,7 +212,7 @@ bool FrameReader::open(const std::filesystem::path& file, const Options& options
     video_->get_buffer2 = plain_video_buffer;
     if (options.keep_pictures > 0) {
         shelf_ = std::make_shared<PlaneShelf>();
-        shelf_->keep(static_cast<std::size_t>(options.keep_pictures) * 3);
+        keep_pictures(options.keep_pictures);
         video_->opaque = shelf_.get();
     }
     rc = avcodec_open2(video_, codec, nullptr);
@@ -375,7 +375,8 @@ void FrameReader::to_picture(Frame& out) {
 }
 
 void FrameReader::keep_pictures(int pictures) {
-    if (shelf_) shelf_->keep(static_cast<std::size_t>(std::max(0, pictures)) * 3);
+    constexpr std::size_t planes_per_picture = 3; // Y, U and V
+    if (shelf_) shelf_->keep(static_cast<std::size_t>(std::max(0, pictures)) * planes_per_picture);
 }
 
 void FrameReader::drop_frame() {

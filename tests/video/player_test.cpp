@@ -245,6 +245,12 @@ protected:
         p.set_clip(nullptr);
         start(Backend::headless);
     }
+    // The pictures `d` holds once it holds `n`, or after four seconds.
+    static std::size_t wait_held(const Decoder& d, std::size_t n) {
+        for (int i = 0; i < 4000 && d.frames_held() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return d.frames_held();
+    }
     ClipPtr clip;
     Player p;
 };
@@ -356,12 +362,7 @@ TEST_F(Decoding, ACoveredDecoderHoldsTwoPicturesAndStillKeepsUp) {
     const double f = 1.0 / clip->info().frame_rate;
     Decoder d(clip, 4, 1);
     d.restart(1);
-    auto wait_held = [&](std::size_t n) {
-        for (int i = 0; i < 4000 && d.frames_held() != n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return d.frames_held();
-    };
-    EXPECT_EQ(wait_held(5), 5u);
+    EXPECT_EQ(wait_held(d, 5), 5u);
     d.set_covered(true);
     double at = 0;
     for (int k = 0; k < 12; ++k, at += f) {
@@ -371,9 +372,9 @@ TEST_F(Decoding, ACoveredDecoderHoldsTwoPicturesAndStillKeepsUp) {
         EXPECT_NEAR(d.current().at, at, 1e-9);
         EXPECT_LE(d.frames_held(), std::max<std::size_t>(2, 5 - k));
     }
-    EXPECT_EQ(wait_held(2), 2u);
+    EXPECT_EQ(wait_held(d, 2), 2u);
     d.set_covered(false);
-    EXPECT_EQ(wait_held(5), 5u);
+    EXPECT_EQ(wait_held(d, 5), 5u);
 }
 
 // A full decoder sleeps until a batch of its queue is free, whatever settings a player repeats every
@@ -382,12 +383,7 @@ TEST_F(Decoding, AFullDecoderWakesOncePerBatchNotForRepeatedSettings) {
     const double f = 1.0 / clip->info().frame_rate;
     Decoder d(clip, 4, 1);
     d.restart(1);
-    auto wait_held = [&](std::size_t n) {
-        for (int i = 0; i < 4000 && d.frames_held() != n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return d.frames_held();
-    };
-    ASSERT_EQ(wait_held(5), 5u);
+    ASSERT_EQ(wait_held(d, 5), 5u);
     const long long full = d.wakeups();
     for (int i = 0; i < 50; ++i) { // what a player's every frame tells it
         d.set_looping(false);
